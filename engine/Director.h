@@ -1,0 +1,118 @@
+#pragma once
+// The director: the scene stack and the frame tick.
+//
+// One tick (mainLoop(dt)):
+//   1. input that arrived since the last tick has already been delivered;
+//   2. work posted to the engine-thread queue runs;
+//   3. actions update, then scheduled callbacks fire; a running transition
+//      advances;
+//   4. a pending scene change (run, replace, push, pop) takes effect;
+//   5. the autorelease pool drains.
+// While the frame loop is stopped (background) a tick does nothing.
+//
+// Scene changes: `replaceScene` with a TransitionFade starts the incoming
+// scene at once (its actions and timers count from then); the outgoing one
+// keeps updating until the fade ends, then exits and is released; no input
+// reaches either scene during the fade. A replace releases every scene on the
+// stack, not only the top. A second replace before the first takes effect
+// wins; the discarded scene is released without running. `push` pauses the
+// scene below; `pop` resumes it where it was.
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+
+namespace eng {
+
+class Scene;
+class TransitionFade;
+class GLView;
+class EventDispatcher;
+class Scheduler;
+class ActionManager;
+
+// Counts cached images and drops those no live sprite uses.
+class TextureCache {
+public:
+    static TextureCache& instance();
+    void imageUsed(const std::string& file);     // a sprite took the image
+    void imageReleased(const std::string& file);  // a sprite dropped it
+    // Drops every cached image with no user; returns how many were dropped.
+    std::size_t removeUnusedTextures();
+    std::size_t cachedCount() const;
+    bool isCached(const std::string& file) const;
+    std::size_t purgeCount() const { return purges_; }
+    void countPurge() { ++purges_; }
+    void clear();
+
+private:
+    struct Item { std::string file; long users; };
+    std::vector<Item> items_;
+    std::size_t purges_ = 0;
+};
+
+class Director {
+public:
+    static Director* getInstance();
+
+    void setOpenGLView(GLView* view);
+    GLView* getOpenGLView() const { return view_; }
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    Size getWinSize() const;
+
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);  // a TransitionFade or a plain scene
+    void pushScene(Scene* scene);
+    void popScene();
+    void end();
+    bool hasEnded() const { return ended_; }
+
+    // The top of the scene stack (a transition while a fade runs).
+    Scene* getRunningScene() const;
+    // The class name of the running scene's layer (the incoming scene's
+    // during a fade); "" with no scene.
+    std::string getRunningSceneName() const;
+    std::size_t getSceneCount() const { return stack_.size(); }
+    bool isInTransition() const;
+
+    void stopAnimation() { animating_ = false; }
+    void startAnimation() { animating_ = true; }
+    bool isAnimating() const { return animating_; }
+
+    // Releases cached data: unused textures are dropped.
+    void purgeCachedData();
+    TextureCache* getTextureCache() const { return &TextureCache::instance(); }
+    EventDispatcher* getEventDispatcher() const;
+    Scheduler* getScheduler() const;
+    ActionManager* getActionManager() const;
+
+    // One frame.
+    void mainLoop(float dt);
+    double getTotalTime() const { return time_; }
+    unsigned long long getTotalFrames() const { return frames_; }
+    float getAnimationInterval() const { return interval_; }
+    void setAnimationInterval(float dt) { interval_ = dt; }
+
+    // Drops every scene, action, timer, listener and queued work and
+    // drains the pool: a fresh engine for the next test or run.
+    void reset();
+
+private:
+    Director() = default;
+    void applyPending();
+    void releaseStack();
+    enum class Pending { None, Run, Replace, Push, Pop };
+    GLView* view_ = nullptr;
+    std::vector<Scene*> stack_;
+    Pending pending_ = Pending::None;
+    Scene* pendingScene_ = nullptr;
+    int pendingPops_ = 0;
+    bool animating_ = true;
+    bool ended_ = false;
+    double time_ = 0;
+    unsigned long long frames_ = 0;
+    float interval_ = 1.0f / 60;
+};
+
+}  // namespace eng

@@ -1,0 +1,32 @@
+#pragma once
+// The JNI utility: static-method calls into the app's Java side. Written
+// against the real jni.h. Without a Java VM (none attached) every lookup
+// fails and the caller skips the call. A skipped lookup is reported to the
+// observer as a skipped Java call.
+#include <jni.h>
+
+#include <string>
+
+namespace eng::jni {
+
+struct MethodInfo {
+    JNIEnv* env = nullptr;
+    jclass classID = nullptr;
+    jmethodID methodID = nullptr;
+};
+
+void setJavaVM(JavaVM* vm);
+JavaVM* getJavaVM();
+// The calling thread's environment, or null without a VM.
+JNIEnv* getEnv();
+
+// Looks up a static method by class path ("com/example/Cls"), name and
+// signature. On failure any pending exception is cleared, the class
+// reference released, and false returned.
+bool getStaticMethodInfo(MethodInfo& info, const char* classPath, const char* method, const char* signature);
+// Copies a Java string (null gives ""); does not release it.
+std::string jstringToString(JNIEnv* env, jstring s);
+// True when an exception was pending; it is cleared.
+bool checkAndClearException(JNIEnv* env);
+
+}  // namespace eng::jni
