@@ -25,7 +25,7 @@ class Action : public Ref {
 public:
     // Called when the action starts on `target` (also on every restart by a
     // repeat).
-    virtual void startWithTarget(Node* target) { target_ = target; done_ = false; aborted_ = false; }
+    virtual void startWithTarget(Node* target) { target_ = target; done_ = false; aborted_ = false; ++generation_; }
     // Called once when the action ends or is removed.
     virtual void stop() {}
     // Advances the action by dt; returns the unused part of dt once done.
@@ -47,6 +47,9 @@ protected:
     bool done_ = false;
     bool aborted_ = false;
     int tag_ = -1;
+    // Counts starts: a composite that sees it change during its own step was
+    // restarted from inside that step and stops stepping the old run.
+    unsigned generation_ = 0;
 };
 
 using FiniteTimeAction = Action;
@@ -144,7 +147,9 @@ public:
     void startWithTarget(Node* t) override;
     void update(float t) override;
 protected:
-    Vec2 delta_, start_, previous_;
+    // offset_: what was moved from outside since the start; end_: the end
+    // point without offset (exact for to-actions).
+    Vec2 delta_, start_, previous_, offset_, end_;
 };
 class MoveTo : public MoveBy {
 public:
@@ -162,7 +167,7 @@ public:
     void startWithTarget(Node* t) override;
     void update(float t) override;
 protected:
-    Vec2 delta_, start_, previous_;
+    Vec2 delta_, start_, previous_, offset_, end_;
     float height_ = 0;
     int jumps_ = 1;
 };
@@ -188,7 +193,7 @@ public:
     void update(float t) override;
 protected:
     BezierConfig config_;
-    Vec2 start_, previous_;
+    Vec2 start_, previous_, offset_, end_;
 };
 class BezierTo : public BezierBy {
 public:
@@ -227,7 +232,7 @@ public:
     void startWithTarget(Node* t) override;
     void update(float t) override;
 private:
-    float dst_ = 0, start_ = 0, diff_ = 0;
+    float dst_ = 0, start_ = 0, diff_ = 0, end_ = 0;
 };
 class RotateBy : public ActionInterval {
 public:
@@ -269,6 +274,8 @@ public:
     unsigned getLoops() const { return loops_; }
     float getDuration() const { return delay_ * frames_.size() * loops_; }
 protected:
+    template <class T_, class... A_>
+    friend T_* createAutoreleased(A_&&... args);
     Animation() = default;
 private:
     std::vector<std::string> frames_;
@@ -358,6 +365,8 @@ protected:
     Action* inner_ = nullptr;
     unsigned times_ = 1;
     unsigned completed_ = 0;
+    bool innerStarted_ = false;
+    bool forever_ = false;
 };
 // Repeats without end. An inner action of zero duration runs once per step.
 class RepeatForever : public Repeat {
@@ -373,8 +382,10 @@ public:
     bool init(ActionInterval* inner);
     void startWithTarget(Node* t) override;
     void stop() override;
+    void abort() override;
     void update(float t) override;
     virtual float ease(float t) const = 0;
+    ActionInterval* getInnerAction() const { return inner_; }
 protected:
     ~ActionEase() override;
     ActionInterval* inner_ = nullptr;
@@ -446,6 +457,9 @@ private:
     unsigned long long frame_ = 0;
     std::size_t dead_ = 0;
     void compact();
+    // Aborts and stops actions whose entries were just marked dead, then
+    // drops dead entries unless an update is running.
+    void killMarked(std::vector<Action*>& killed);
 };
 
 }  // namespace eng

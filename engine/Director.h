@@ -17,6 +17,7 @@
 // stack, not only the top. A second replace before the first takes effect
 // wins; the discarded scene is released without running. `push` pauses the
 // scene below; `pop` resumes it where it was.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,7 @@ public:
     void clear();
 
 private:
-    struct Item { std::string file; long users; };
-    std::vector<Item> items_;
+    std::map<std::string, long> items_;  // file -> live users
     std::size_t purges_ = 0;
 };
 
@@ -94,20 +94,24 @@ public:
     float getAnimationInterval() const { return interval_; }
     void setAnimationInterval(float dt) { interval_ = dt; }
 
-    // Drops every scene, action, timer, listener and queued work and
-    // drains the pool: a fresh engine for the next test or run.
+    // Drops every scene, action, timer, listener, touch, queued work,
+    // sound, cached texture and the view (the director owns the view it is
+    // given), and drains the pool: a fresh engine for the next test or run.
+    // Before any view is set the visible size is 768 x 1024.
     void reset();
 
 private:
     Director() = default;
+    friend class GLView;
     void applyPending();
-    void releaseStack();
+    void releaseStack(bool keepTop);
+    void finishTransition();
     enum class Pending { None, Run, Replace, Push, Pop };
+    struct Change { Pending kind; Scene* scene; };  // the scene is retained
+    void discardPending();
     GLView* view_ = nullptr;
-    std::vector<Scene*> stack_;
-    Pending pending_ = Pending::None;
-    Scene* pendingScene_ = nullptr;
-    int pendingPops_ = 0;
+    std::vector<Scene*> stack_;  // retained, top last
+    std::vector<Change> pending_;
     bool animating_ = true;
     bool ended_ = false;
     double time_ = 0;

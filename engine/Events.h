@@ -10,6 +10,7 @@
 // blocks input while a scene transition runs. Listeners added or removed
 // during dispatch are safe: a removed listener gets nothing more.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/Ref.h"
@@ -135,13 +136,13 @@ private:
     bool inputAllowed() const;
     bool listenerActive(const EventListener* l) const;
     std::vector<EventListener*> listeners_;
-    std::vector<Touch*> touches_;  // touches in progress, by id
-    Touch* touchFor(int id, bool create);
-    void endTouch(int id, Vec2 location, bool cancelled);
+    std::vector<std::shared_ptr<Touch>> touches_;  // touches in progress
+    std::shared_ptr<Touch> touchFor(int id, bool create);
+    bool endTouch(int id, Vec2 location, bool cancelled);
+    // Active listeners of a type, the node drawn last first.
+    std::vector<EventListener*> prioritized(EventListener::Type type) const;
     bool enabled_ = true;
-    int dispatching_ = 0;
     unsigned long long nextOrder_ = 0;
-    void compact();
 };
 
 }  // namespace eng

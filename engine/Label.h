@@ -20,6 +20,8 @@ public:
     const char* typeName() const override { return "Label"; }
 
 protected:
+    template <class T_, class... A_>
+    friend T_* createAutoreleased(A_&&... args);
     Label() = default;
 
 private:

@@ -28,6 +28,8 @@ public:
     const char* typeName() const override { return "MenuItemImage"; }
 
 protected:
+    template <class T_, class... A_>
+    friend T_* createAutoreleased(A_&&... args);
     MenuItemImage() = default;
 
 private:
@@ -53,12 +55,16 @@ public:
     const char* typeName() const override { return "Menu"; }
 
 protected:
+    template <class T_, class... A_>
+    friend T_* createAutoreleased(A_&&... args);
     Menu() = default;
+    ~Menu() override;
 
 private:
     MenuItemImage* itemAt(const Vec2& world) const;
     EventListenerTouchOneByOne* listener_ = nullptr;
-    MenuItemImage* selectedItem_ = nullptr;
+    void setSelected(MenuItemImage* item);
+    MenuItemImage* selectedItem_ = nullptr;  // retained while a touch holds it
     bool enabled_ = true;
 };
 

@@ -184,15 +184,22 @@ public:
     // Arrival counter value (for stable ordering).
     unsigned arrival() const { return arrival_; }
 
+    // When set (layers, scenes, menus) the position places the bottom-left
+    // corner and the anchor only sets the centre of scale and rotation:
+    // q -> P + A + R*S*(q - A).
+    void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchor_ = ignore; }
+    bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
+
 protected:
+    template <class T_, class... A_>
+    friend T_* createAutoreleased(A_&&... args);
     Node();
     ~Node() override;
     virtual void onContentSizeChanged() {}
 
 private:
     void insertChild(Node* child, int z);
-    void sortChildren() const;
-    void setPausedInternal(bool paused);
+    void detachChild(std::size_t index, bool cleanup);
 
     Vec2 position_;
     Vec2 anchor_;
@@ -207,10 +214,10 @@ private:
     int localZ_ = 0;
     unsigned arrival_ = 0;
     Node* parent_ = nullptr;
-    mutable std::vector<Node*> children_;
-    mutable bool childrenDirty_ = false;
+    std::vector<Node*> children_;  // kept in draw order
     bool running_ = false;
     bool paused_ = false;
+    bool ignoreAnchor_ = false;
 };
 
 }  // namespace eng

@@ -30,6 +30,8 @@ public:
     const char* typeName() const override { return "ParticleSystemQuad"; }
 
 protected:
+    template <class T_, class... A_>
+    friend T_* createAutoreleased(A_&&... args);
     ParticleSystemQuad() = default;
 
 private:

@@ -24,6 +24,8 @@ public:
     const char* typeName() const override { return "ProgressTimer"; }
 
 protected:
+    template <class T_, class... A_>
+    friend T_* createAutoreleased(A_&&... args);
     ProgressTimer() = default;
     ~ProgressTimer() override;
 

@@ -26,14 +26,16 @@ protected:
     virtual ~Ref();
 
 private:
+    friend class AutoreleasePool;
     unsigned refCount_ = 1;
+    unsigned pooled_ = 0;  // how many times the object sits in the pool
 };
 
 // The pool of autoreleased objects. One pool, drained once per tick.
 class AutoreleasePool {
 public:
     static AutoreleasePool& instance();
-    void add(Ref* r) { objects_.push_back(r); }
+    void add(Ref* r);
     // Releases every object added since the last drain (objects added while
     // draining are kept for the next drain).
     void drain();
@@ -41,7 +43,10 @@ public:
     bool contains(const Ref* r) const;
 
 private:
+    friend class Ref;
+    void forget(const Ref* r);  // an object in the pool is being destroyed
     std::vector<Ref*> objects_;
+    std::vector<Ref*>* draining_ = nullptr;  // the batch being drained
 };
 
 // Creation helper used by every `create` function of the engine: allocates

@@ -25,8 +25,14 @@ public:
     void beginWithClear(float r, float g, float b, float a);
     void end();
     void clear(float r, float g, float b, float a);
-    // Draws `node` and its visible descendants with their transforms
-    // relative to this texture's parent space (as if drawn in place).
+    // Draws `node` and its visible descendants, in draw order, with each
+    // sprite's blend function and the current colour mask. Coordinates: the
+    // node's own node-to-parent transform (and its descendants' below it)
+    // maps straight into texture pixels, one pixel per unit with the origin
+    // at the bottom-left corner; the transforms of the node's ancestors are
+    // not applied. So a node drawn from a layer lands in the texture where it
+    // stands in the layer, as if the texture lay at the layer's origin.
+    // Outside begin() / end() it draws nothing.
     void visit(Node* node);
     void setColorMask(const ColorMask& m) { mask_ = m; }
     const ColorMask& getColorMask() const { return mask_; }
@@ -34,14 +40,20 @@ public:
     Sprite* getSprite() const { return sprite_; }
     int getPixelWidth() const { return width_; }
     int getPixelHeight() const { return height_; }
-    // Pixel (x, y), origin bottom-left.
+    // Pixel (x, y), origin bottom-left, as stored (colour premultiplied by
+    // alpha); 0 outside the texture.
     std::uint32_t pixelAt(int x, int y) const;  // 0xRRGGBBAA
+    // RGBA rows, bottom row first, colour premultiplied by alpha.
     const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    // Writes the texture as an RGBA PNG (top row first, straight alpha).
     bool saveToPNG(const std::string& path) const;
     const char* typeName() const override { return "RenderTexture"; }
 
 protected:
+    template <class T_, class... A_>
+    friend T_* createAutoreleased(A_&&... args);
     RenderTexture() = default;
+    ~RenderTexture() override;
 
 private:
     int width_ = 0, height_ = 0;
@@ -54,6 +66,16 @@ private:
 // Renders the running scene (or any node) into an image of the frame's pixel
 // size and writes it as a PNG. Placeholder images are drawn as rectangles in
 // a colour derived from the file name; real PNGs with their pixels.
+// Nodes are drawn through their world transforms, design units scaled to
+// pixels by pixelWidth / visible width and pixelHeight / visible height (the
+// visible origin at the bottom-left pixel), onto an opaque black background.
+// Render textures show their buffers, progress bars the shown part of their
+// sprite, labels a bar across the middle of their box in the text colour;
+// particles and skeletons draw nothing. Written as an opaque RGB PNG.
 bool snapshotToPNG(Node* root, int pixelWidth, int pixelHeight, const std::string& path);
+
+// The opaque placeholder colour of an image file name (0xRRGGBBAA), as drawn
+// for an image without pixels.
+std::uint32_t placeholderColor(const std::string& file);
 
 }  // namespace eng

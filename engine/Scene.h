@@ -19,6 +19,8 @@ public:
     EventDispatcher* getEventDispatcher() const;
 
 protected:
+    template <class T_, class... A_>
+    friend T_* createAutoreleased(A_&&... args);
     Layer();
 };
 
@@ -32,6 +34,8 @@ public:
     virtual std::string sceneName() const;
 
 protected:
+    template <class T_, class... A_>
+    friend T_* createAutoreleased(A_&&... args);
     Scene();
 };
 
@@ -52,7 +56,11 @@ public:
     bool step(float dt);
     void finish();  // exits and releases the outgoing scene
 
+    Scene* getOutScene() const { return out_; }
+
 protected:
+    template <class T_, class... A_>
+    friend T_* createAutoreleased(A_&&... args);
     TransitionFade();
     ~TransitionFade() override;
 

@@ -12,6 +12,7 @@
 // update phase of a tick starts counting at the next tick. Unscheduling from
 // inside a callback is safe, also of a timer due later in the same tick.
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/Node.h"
@@ -42,12 +43,13 @@ private:
         unsigned repeatsLeft;  // extra calls still to come (or kRepeatForever)
         double threshold;      // time to the next call
         double elapsed;
-        unsigned long long startFrame;
+        bool inDelay;          // waiting for the initial delay
         bool once;
         bool isUpdate;
         bool alive;
     };
-    std::vector<Timer> timers_;
+    // Heap timers: a callback may schedule more while it runs.
+    std::vector<std::unique_ptr<Timer>> timers_;
     bool updating_ = false;
     unsigned long long frame_ = 0;
     std::size_t dead_ = 0;

@@ -17,6 +17,8 @@ public:
     // "icecream-game/settings.txt"). Loads it.
     static void setFilePath(const std::string& path);
     static std::string getFilePath();
+    // The default path, worked out from the environment as it is now.
+    static std::string defaultFilePath();
 
     int getIntegerForKey(const std::string& key, int defaultValue = 0);
     bool getBoolForKey(const std::string& key, bool defaultValue = false);
@@ -26,6 +28,12 @@ public:
     void flush() {}  // every set is already on disk
     // Forgets what is in memory and reads the file again.
     void reload();
+
+    // For tests and the host: forgets every setting and the failures already
+    // reported, then uses `path` (loading it). An empty path keeps the
+    // settings in memory only (nothing is read or written); so does
+    // setFilePath("").
+    static void resetForTests(const std::string& path = "");
 };
 
 }  // namespace eng

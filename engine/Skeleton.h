@@ -5,6 +5,7 @@
 // otherwise any name is accepted with a length of 1.0 s. Time advances with
 // the node's updates and pauses with the node.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
     bool init(const std::string& json, const std::string& atlas, float scale);
     // Null for a name the skeleton does not have (when its names are known).
     TrackEntry* setAnimation(int track, const std::string& name, bool loop);
+    // Queues `name` after the last entry of the track (or sets it when the
+    // track is empty). delay > 0: it starts that many seconds after the
+    // previous entry started; delay <= 0: at the previous entry's end plus
+    // delay (never before the previous entry started).
     TrackEntry* addAnimation(int track, const std::string& name, bool loop, float delay = 0);
     TrackEntry* getCurrent(int track = 0);
     void clearTrack(int track = 0);
@@ -43,14 +48,26 @@ public:
     const char* typeName() const override { return "SkeletonAnimation"; }
 
 protected:
+    template <class T_, class... A_>
+    friend T_* createAutoreleased(A_&&... args);
     SkeletonAnimation() = default;
 
 private:
-    struct Track {
-        TrackEntry current;
-        bool active = false;
-        std::vector<std::pair<TrackEntry, float>> queued;
+    // Entries are held by pointer so that the pointers handed out stay valid
+    // until the track is set or cleared again (an entry that a queued one
+    // replaced is kept in `retired` until then).
+    struct Queued {
+        std::unique_ptr<TrackEntry> entry;
+        float delay = 0;
     };
+    struct Track {
+        std::unique_ptr<TrackEntry> current;
+        std::vector<Queued> queued;
+        std::vector<std::unique_ptr<TrackEntry>> retired;
+        double currentTotal = 0;  // time the current entry has played, unwrapped
+    };
+    std::unique_ptr<TrackEntry> makeEntry(int track, const std::string& name, bool loop) const;
+    static void advance(Track& t, double dt);
     std::string json_, atlas_;
     float scale_ = 1;
     bool namesKnown_ = false;

@@ -30,7 +30,10 @@ public:
     const char* typeName() const override { return "Sprite"; }
 
 protected:
+    template <class T_, class... A_>
+    friend T_* createAutoreleased(A_&&... args);
     Sprite();
+    ~Sprite() override;
 
 private:
     std::string file_;

@@ -1,0 +1,446 @@
+// The software rasteriser behind render textures and frame snapshots.
+//
+// Pixels are RGBA8 with colour premultiplied by alpha, rows from the bottom
+// up. Each drawable node is a textured quad over its content rectangle; the
+// rasteriser walks the destination pixels of the quad's bounding box, maps
+// each pixel centre back into content space through the inverse transform
+// and samples the image there (nearest neighbour), then blends with the
+// node's blend function under the colour write mask.
+#include "engine/RenderTexture.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/Assets.h"
+#include "engine/Director.h"
+#include "engine/Label.h"
+#include "engine/ProgressTimer.h"
+#include "engine/Sprite.h"
+
+namespace eng {
+
+namespace {
+
+constexpr int kMaxSide = 16384;  // larger textures and snapshots are refused
+
+struct Canvas {
+    std::uint8_t* px = nullptr;  // bottom row first
+    int width = 0, height = 0;
+    ColorMask mask;
+};
+
+// Where the colours of a quad come from.
+struct Source {
+    const std::uint8_t* rgba = nullptr;  // null: the solid colour below
+    int pixelWidth = 0, pixelHeight = 0;
+    bool topDown = true;        // rows top to bottom (images) or bottom up (textures)
+    bool premultiplied = false; // render texture buffers already are
+    std::uint8_t solid[4] = {0, 0, 0, 0};  // straight alpha
+};
+
+// The part of the content rectangle that is drawn, in content coordinates
+// normalised to 0..1 (y up).
+struct Clip {
+    enum class Kind { None, Rect, Radial } kind = Kind::None;
+    float x0 = 0, y0 = 0, x1 = 1, y1 = 1;  // Rect
+    Vec2 centre;                           // Radial: the midpoint ...
+    float fraction = 1;                    // ... and the share of the turn shown, clockwise from 12 o'clock
+};
+
+struct Quad {
+    AffineTransform toCanvas;  // content space -> canvas pixels
+    Size content;
+    Source source;
+    int opacity = 255;
+    Color3B color;
+    BlendFunc blend;
+    bool flipX = false, flipY = false;
+    Clip clip;
+};
+
+inline int mul255(int a, int b) { return (a * b + 127) / 255; }
+
+// Blend factor for channel `c` (0..2 colour, 3 alpha), 0..255.
+inline int factor(BlendFactor f, const int* s, const int* d, int c) {
+    switch (f) {
+        case BlendFactor::Zero: return 0;
+        case BlendFactor::One: return 255;
+        case BlendFactor::SrcAlpha: return s[3];
+        case BlendFactor::OneMinusSrcAlpha: return 255 - s[3];
+        case BlendFactor::DstAlpha: return d[3];
+        case BlendFactor::OneMinusDstAlpha: return 255 - d[3];
+        case BlendFactor::SrcColor: return s[c];
+        case BlendFactor::OneMinusSrcColor: return 255 - s[c];
+    }
+    return 0;
+}
+
+bool finite(const AffineTransform& t) {
+    return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
+           std::isfinite(t.tx) && std::isfinite(t.ty);
+}
+
+bool clipAccepts(const Clip& clip, float nx, float ny, const Size& content) {
+    switch (clip.kind) {
+        case Clip::Kind::None: return true;
+        case Clip::Kind::Rect: return nx >= clip.x0 && nx < clip.x1 && ny >= clip.y0 && ny < clip.y1;
+        case Clip::Kind::Radial: {
+            if (clip.fraction >= 1) return true;
+            if (clip.fraction <= 0) return false;
+            const double dx = (nx - clip.centre.x) * content.width;
+            const double dy = (ny - clip.centre.y) * content.height;
+            double angle = std::atan2(dx, dy);  // clockwise from straight up
+            if (angle < 0) angle += 2 * std::numbers::pi;
+            return angle < clip.fraction * 2 * std::numbers::pi;
+        }
+    }
+    return true;
+}
+
+void drawQuad(Canvas& canvas, const Quad& q) {
+    const float cw = q.content.width, ch = q.content.height;
+    if (!(cw > 0) || !(ch > 0) || !std::isfinite(cw) || !std::isfinite(ch)) return;
+    if (!canvas.px || canvas.width <= 0 || canvas.height <= 0) return;
+    if (!finite(q.toCanvas) || !q.toCanvas.isInvertible()) return;
+    const Source& src = q.source;
+    if (src.rgba && (src.pixelWidth <= 0 || src.pixelHeight <= 0)) return;
+
+    const Rect box = q.toCanvas.applyRect(Rect(0, 0, cw, ch));
+    const double bx0 = std::max(0.0, std::floor(static_cast<double>(box.getMinX())));
+    const double by0 = std::max(0.0, std::floor(static_cast<double>(box.getMinY())));
+    const double bx1 = std::min(static_cast<double>(canvas.width), std::ceil(static_cast<double>(box.getMaxX())));
+    const double by1 = std::min(static_cast<double>(canvas.height), std::ceil(static_cast<double>(box.getMaxY())));
+    if (!(bx0 < bx1) || !(by0 < by1)) return;
+    const int x0 = static_cast<int>(bx0), x1 = static_cast<int>(bx1);
+    const int y0 = static_cast<int>(by0), y1 = static_cast<int>(by1);
+
+    const AffineTransform inv = q.toCanvas.inverse();
+    const int opacity = std::clamp(q.opacity, 0, 255);
+    // Source multipliers: tint colour and opacity (premultiplied, so the
+    // opacity scales the colour too).
+    const int mr = mul255(q.color.r, opacity), mg = mul255(q.color.g, opacity), mb = mul255(q.color.b, opacity);
+    const BlendFactor fs = q.blend.src, fd = q.blend.dst;
+    const bool wm[4] = {canvas.mask.r, canvas.mask.g, canvas.mask.b, canvas.mask.a};
+    if (!wm[0] && !wm[1] && !wm[2] && !wm[3]) return;
+
+    for (int y = y0; y < y1; ++y) {
+        // Content-space point of the first pixel centre of the row, then a
+        // constant step per pixel.
+        double ux = inv.a * (x0 + 0.5) + inv.c * (y + 0.5) + inv.tx;
+        double uy = inv.b * (x0 + 0.5) + inv.d * (y + 0.5) + inv.ty;
+        std::uint8_t* row = canvas.px + (static_cast<std::size_t>(y) * canvas.width) * 4;
+        for (int x = x0; x < x1; ++x, ux += inv.a, uy += inv.b) {
+            if (ux < 0 || ux >= cw || uy < 0 || uy >= ch) continue;
+            float nx = static_cast<float>(ux / cw), ny = static_cast<float>(uy / ch);
+            if (!clipAccepts(q.clip, nx, ny, q.content)) continue;
+
+            int s[4];
+            if (src.rgba) {
+                float u = q.flipX ? 1.0f - nx : nx;
+                float v = q.flipY ? 1.0f - ny : ny;
+                int tx = std::clamp(static_cast<int>(u * src.pixelWidth), 0, src.pixelWidth - 1);
+                int ty = std::clamp(static_cast<int>(v * src.pixelHeight), 0, src.pixelHeight - 1);
+                if (src.topDown) ty = src.pixelHeight - 1 - ty;
+                const std::uint8_t* t =
+                    src.rgba + (static_cast<std::size_t>(ty) * src.pixelWidth + static_cast<std::size_t>(tx)) * 4;
+                s[0] = t[0]; s[1] = t[1]; s[2] = t[2]; s[3] = t[3];
+            } else {
+                s[0] = src.solid[0]; s[1] = src.solid[1]; s[2] = src.solid[2]; s[3] = src.solid[3];
+            }
+            if (!src.premultiplied) {
+                s[0] = mul255(s[0], s[3]); s[1] = mul255(s[1], s[3]); s[2] = mul255(s[2], s[3]);
+            }
+            s[0] = mul255(s[0], mr); s[1] = mul255(s[1], mg); s[2] = mul255(s[2], mb);
+            s[3] = mul255(s[3], opacity);
+
+            std::uint8_t* dp = row + static_cast<std::size_t>(x) * 4;
+            const int d[4] = {dp[0], dp[1], dp[2], dp[3]};
+            for (int c = 0; c < 4; ++c) {
+                if (!wm[c]) continue;
+                int v = (s[c] * factor(fs, s, d, c) + d[c] * factor(fd, s, d, c) + 127) / 255;
+                dp[c] = static_cast<std::uint8_t>(std::min(v, 255));
+            }
+        }
+    }
+}
+
+template <class T>
+T* as(Node* n) { return dynamic_cast<T*>(n); }
+
+// Fills `src` with the image of a sprite file (a placeholder colour when the
+// image has no pixels). False for a sprite with no image.
+bool imageSource(const std::string& file, Source* src) {
+    if (file.empty()) return false;
+    const Image& img = assets::image(file);
+    const std::size_t need =
+        static_cast<std::size_t>(std::max(0, img.pixelWidth)) * static_cast<std::size_t>(std::max(0, img.pixelHeight)) * 4;
+    if (!img.placeholder() && img.pixelWidth > 0 && img.pixelHeight > 0 && img.rgba.size() >= need) {
+        src->rgba = img.rgba.data();
+        src->pixelWidth = img.pixelWidth;
+        src->pixelHeight = img.pixelHeight;
+        src->topDown = true;
+        src->premultiplied = false;
+        return true;
+    }
+    const std::uint32_t c = placeholderColor(file);
+    src->rgba = nullptr;
+    src->solid[0] = static_cast<std::uint8_t>(c >> 24);
+    src->solid[1] = static_cast<std::uint8_t>(c >> 16);
+    src->solid[2] = static_cast<std::uint8_t>(c >> 8);
+    src->solid[3] = static_cast<std::uint8_t>(c);
+    return true;
+}
+
+// Draws one node (not its children) whose content space maps to canvas
+// pixels through `toCanvas`.
+void drawNode(Canvas& canvas, Node* node, const AffineTransform& toCanvas) {
+    if (auto* sprite = as<Sprite>(node)) {
+        Node* parent = sprite->getParent();
+        if (auto* pt = as<ProgressTimer>(parent); pt && pt->getSprite() == sprite) return;  // drawn by the timer
+        Quad q;
+        q.toCanvas = toCanvas;
+        q.content = sprite->getContentSize();
+        q.opacity = sprite->getOpacity();
+        q.color = sprite->getColor();
+        q.blend = sprite->getBlendFunc();
+        q.flipX = sprite->isFlippedX();
+        q.flipY = sprite->isFlippedY();
+        std::vector<std::uint8_t> copy;
+        if (auto* rt = as<RenderTexture>(parent); rt && rt->getSprite() == sprite) {
+            // The sprite of a render texture shows the texture's buffer.
+            const std::vector<std::uint8_t>& buf = rt->pixels();
+            if (buf.empty()) return;
+            const std::uint8_t* data = buf.data();
+            if (data == canvas.px) {  // drawing a texture into itself: read a copy
+                copy = buf;
+                data = copy.data();
+            }
+            q.source.rgba = data;
+            q.source.pixelWidth = rt->getPixelWidth();
+            q.source.pixelHeight = rt->getPixelHeight();
+            q.source.topDown = false;
+            q.source.premultiplied = true;
+        } else if (!imageSource(sprite->getImageFile(), &q.source)) {
+            return;
+        }
+        drawQuad(canvas, q);
+        return;
+    }
+    if (auto* pt = as<ProgressTimer>(node)) {
+        Sprite* sprite = pt->getSprite();
+        if (!sprite) return;
+        Quad q;
+        if (!imageSource(sprite->getImageFile(), &q.source)) return;
+        q.toCanvas = toCanvas;
+        q.content = pt->getContentSize();
+        if (!(q.content.width > 0) || !(q.content.height > 0)) q.content = sprite->getContentSize();
+        q.opacity = sprite->getOpacity();
+        q.color = sprite->getColor();
+        q.blend = sprite->getBlendFunc();
+        q.flipX = sprite->isFlippedX();
+        q.flipY = sprite->isFlippedY();
+        const float alpha = std::clamp(pt->getPercentage(), 0.0f, 100.0f) / 100.0f;
+        const Vec2 mid(std::clamp(pt->getMidpoint().x, 0.0f, 1.0f), std::clamp(pt->getMidpoint().y, 0.0f, 1.0f));
+        if (pt->getType() == ProgressTimer::Type::BAR) {
+            // Along an axis with change rate r the shown share is
+            // (1 - r) + r * alpha, growing out of the midpoint.
+            const Vec2 rate(std::clamp(pt->getBarChangeRate().x, 0.0f, 1.0f),
+                            std::clamp(pt->getBarChangeRate().y, 0.0f, 1.0f));
+            const float sx = (1 - rate.x) + rate.x * alpha, sy = (1 - rate.y) + rate.y * alpha;
+            q.clip.kind = Clip::Kind::Rect;
+            q.clip.x0 = mid.x * (1 - sx);
+            q.clip.x1 = q.clip.x0 + sx;
+            q.clip.y0 = mid.y * (1 - sy);
+            q.clip.y1 = q.clip.y0 + sy;
+            if (sx >= 1) q.clip.x1 = 2;  // include the far edge exactly
+            if (sy >= 1) q.clip.y1 = 2;
+        } else {
+            q.clip.kind = Clip::Kind::Radial;
+            q.clip.centre = mid;
+            q.clip.fraction = alpha;
+        }
+        drawQuad(canvas, q);
+        return;
+    }
+    if (auto* label = as<Label>(node)) {
+        if (label->getString().empty()) return;
+        Quad q;
+        q.toCanvas = toCanvas;
+        q.content = label->getContentSize();
+        q.opacity = label->getOpacity();
+        q.color = label->getColor();
+        q.blend = BlendFunc::ALPHA_PREMULTIPLIED;
+        const Color4B& tc = label->getTextColor();
+        q.source.solid[0] = tc.r; q.source.solid[1] = tc.g; q.source.solid[2] = tc.b; q.source.solid[3] = tc.a;
+        q.clip.kind = Clip::Kind::Rect;
+        q.clip.y0 = 0.4f;
+        q.clip.y1 = 0.6f;
+        drawQuad(canvas, q);
+        return;
+    }
+}
+
+// True when `node` and its ancestors up to `top` (inclusive) are visible.
+bool visibleUpTo(Node* node, Node* top) {
+    for (Node* n = node; n; n = n->getParent()) {
+        if (!n->isVisible()) return false;
+        if (n == top) return true;
+    }
+    return true;
+}
+
+// `node`'s transform into the parent space of `top` (an ancestor or itself).
+AffineTransform transformUpTo(Node* node, Node* top) {
+    AffineTransform t = node->getNodeToParentTransform();
+    for (Node* n = node; n && n != top;) {
+        n = n->getParent();
+        if (!n) break;
+        t = n->getNodeToParentTransform().concat(t);
+    }
+    return t;
+}
+
+bool writePNG(const std::string& path, int width, int height, bool alpha, const std::vector<std::uint8_t>& topDown) {
+    if (width <= 0 || height <= 0 || path.empty()) return false;
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    img.width = static_cast<png_uint_32>(width);
+    img.height = static_cast<png_uint_32>(height);
+    img.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    const int channels = alpha ? 4 : 3;
+    const int ok = png_image_write_to_file(&img, path.c_str(), 0, topDown.data(), width * channels, nullptr);
+    png_image_free(&img);
+    return ok != 0;
+}
+
+}  // namespace
+
+std::uint32_t placeholderColor(const std::string& file) {
+    // FNV-1a of the name; each channel kept in 64..255 so that placeholders
+    // stand out against the black snapshot background.
+    std::uint32_t h = 2166136261u;
+    for (unsigned char ch : file) {
+        h ^= ch;
+        h *= 16777619u;
+    }
+    h ^= h >> 15;
+    h *= 0x2c1b3c6du;
+    h ^= h >> 12;
+    auto channel = [](std::uint32_t v) { return 64u + (v & 0xffu) * 191u / 255u; };
+    return (channel(h >> 24) << 24) | (channel(h >> 16) << 16) | (channel(h >> 8) << 8) | 0xffu;
+}
+
+// ---- RenderTexture -------------------------------------------------------
+
+RenderTexture* RenderTexture::create(int width, int height) {
+    return createAutoreleased<RenderTexture>(width, height);
+}
+
+bool RenderTexture::init(int width, int height) {
+    if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return false;
+    width_ = width;
+    height_ = height;
+    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    sprite_ = Sprite::create();
+    if (!sprite_) return false;
+    sprite_->retain();
+    sprite_->setContentSize(Size(static_cast<float>(width), static_cast<float>(height)));
+    addChild(sprite_);
+    return true;
+}
+
+RenderTexture::~RenderTexture() {
+    if (sprite_) sprite_->release();
+}
+
+void RenderTexture::begin() { drawing_ = true; }
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    begin();
+    clear(r, g, b, a);
+}
+
+void RenderTexture::end() { drawing_ = false; }
+
+void RenderTexture::clear(float r, float g, float b, float a) {
+    auto level = [](float v) {
+        if (!std::isfinite(v)) v = 0;
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    const std::uint8_t c[4] = {level(r), level(g), level(b), level(a)};
+    const bool wm[4] = {mask_.r, mask_.g, mask_.b, mask_.a};
+    for (std::size_t i = 0; i + 3 < pixels_.size(); i += 4)
+        for (int k = 0; k < 4; ++k)
+            if (wm[k]) pixels_[i + k] = c[k];
+}
+
+void RenderTexture::visit(Node* node) {
+    if (!node || !drawing_ || pixels_.empty()) return;
+    Canvas canvas{pixels_.data(), width_, height_, mask_};
+    node->visitInDrawOrder([&](Node* n) {
+        if (!visibleUpTo(n, node)) return;
+        drawNode(canvas, n, transformUpTo(n, node));
+    });
+}
+
+std::uint32_t RenderTexture::pixelAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+    const std::size_t i = (static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x)) * 4;
+    if (i + 3 >= pixels_.size()) return 0;
+    return (std::uint32_t{pixels_[i]} << 24) | (std::uint32_t{pixels_[i + 1]} << 16) |
+           (std::uint32_t{pixels_[i + 2]} << 8) | std::uint32_t{pixels_[i + 3]};
+}
+
+bool RenderTexture::saveToPNG(const std::string& path) const {
+    if (width_ <= 0 || height_ <= 0) return false;
+    std::vector<std::uint8_t> out(pixels_.size());
+    const std::size_t rowBytes = static_cast<std::size_t>(width_) * 4;
+    for (int y = 0; y < height_; ++y) {
+        const std::uint8_t* s = pixels_.data() + static_cast<std::size_t>(height_ - 1 - y) * rowBytes;
+        std::uint8_t* d = out.data() + static_cast<std::size_t>(y) * rowBytes;
+        for (int x = 0; x < width_; ++x, s += 4, d += 4) {
+            const int a = s[3];
+            for (int k = 0; k < 3; ++k) d[k] = a == 0 ? 0 : static_cast<std::uint8_t>(std::min(255, (s[k] * 255 + a / 2) / a));
+            d[3] = s[3];
+        }
+    }
+    return writePNG(path, width_, height_, true, out);
+}
+
+// ---- snapshots ----------------------------------------------------------
+
+bool snapshotToPNG(Node* root, int pixelWidth, int pixelHeight, const std::string& path) {
+    if (!root || pixelWidth <= 0 || pixelHeight <= 0 || pixelWidth > kMaxSide || pixelHeight > kMaxSide) return false;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight) * 4, 0);
+    for (std::size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // opaque black
+
+    Size visible = Director::getInstance()->getVisibleSize();
+    if (!(visible.width > 0) || !(visible.height > 0)) visible = Size(static_cast<float>(pixelWidth), static_cast<float>(pixelHeight));
+    const Vec2 origin = Director::getInstance()->getVisibleOrigin();
+    AffineTransform toPixels;
+    toPixels.a = static_cast<float>(pixelWidth) / visible.width;
+    toPixels.d = static_cast<float>(pixelHeight) / visible.height;
+    toPixels.tx = -origin.x * toPixels.a;
+    toPixels.ty = -origin.y * toPixels.d;
+
+    Canvas canvas{px.data(), pixelWidth, pixelHeight, ColorMask{}};
+    root->visitInDrawOrder([&](Node* n) {
+        if (!visibleUpTo(n, root)) return;
+        drawNode(canvas, n, toPixels.concat(n->getNodeToWorldTransform()));
+    });
+
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(pixelWidth) * static_cast<std::size_t>(pixelHeight) * 3);
+    for (int y = 0; y < pixelHeight; ++y) {
+        const std::uint8_t* s = px.data() + static_cast<std::size_t>(pixelHeight - 1 - y) * pixelWidth * 4;
+        std::uint8_t* d = rgb.data() + static_cast<std::size_t>(y) * pixelWidth * 3;
+        for (int x = 0; x < pixelWidth; ++x, s += 4, d += 3) {
+            d[0] = s[0]; d[1] = s[1]; d[2] = s[2];
+        }
+    }
+    return writePNG(path, pixelWidth, pixelHeight, false, rgb);
+}
+
+}  // namespace eng
