@@ -59,10 +59,14 @@ float ActionInterval::step(float dt) {
     elapsed_ += dt;
     const double duration = duration_;
     if (duration <= 0 || elapsed_ >= duration - kTimeEpsilon) {
-        done_ = true;
+        const double over = elapsed_ - duration;
+        // Done only after the last update: a composite stopped from inside
+        // it still sees this child running and stops it. A restart from
+        // inside it begins a new run, which is not done.
+        const unsigned run = generation_;
         update(1.0f);
-        const double left = elapsed_ - duration;
-        return left > 0 ? static_cast<float>(left) : 0.0f;
+        if (run == generation_) done_ = true;
+        return over > 0 ? static_cast<float>(over) : 0.0f;
     }
     float t = static_cast<float>(elapsed_ / duration);
     if (t > 1.0f) t = 1.0f;
@@ -73,8 +77,9 @@ float ActionInterval::step(float dt) {
 float ActionInstant::step(float dt) {
     dt = sanitizeTime(dt);
     if (done_ || aborted_) return dt;
-    done_ = true;
+    const unsigned run = generation_;
     execute();
+    if (run == generation_) done_ = true;
     return dt;
 }
 
@@ -133,10 +138,12 @@ void MoveBy::startWithTarget(Node* t) {
     end_ = start_ + delta_;
 }
 
+// update(1) is the end and lands exactly on it; an eased time may run past
+// 0 or 1 (overshoot) and is extrapolated.
 void MoveBy::update(float t) {
     if (!target_) return;
     offset_ += target_->getPosition() - previous_;
-    const Vec2 base = t >= 1.0f ? end_ : start_ + delta_ * t;
+    const Vec2 base = t == 1.0f ? end_ : start_ + delta_ * t;
     const Vec2 pos = base + offset_;
     target_->setPosition(pos);
     previous_ = pos;
@@ -174,7 +181,7 @@ void JumpBy::update(float t) {
     if (!target_) return;
     offset_ += target_->getPosition() - previous_;
     Vec2 base;
-    if (t >= 1.0f) {
+    if (t == 1.0f) {
         base = end_;
     } else {
         const float phase = std::fmod(t * static_cast<float>(jumps_), 1.0f);
@@ -216,7 +223,7 @@ void BezierBy::update(float t) {
     if (!target_) return;
     offset_ += target_->getPosition() - previous_;
     Vec2 base;
-    if (t >= 1.0f) {
+    if (t == 1.0f) {
         base = end_;
     } else {
         const BezierConfig& c = config_;
@@ -255,7 +262,7 @@ void ScaleTo::startWithTarget(Node* t) {
 
 void ScaleTo::update(float t) {
     if (!target_) return;
-    if (t >= 1.0f) {
+    if (t == 1.0f) {
         target_->setScaleX(endX_);
         target_->setScaleY(endY_);
     } else {
@@ -294,7 +301,7 @@ void RotateTo::startWithTarget(Node* t) {
 
 void RotateTo::update(float t) {
     if (!target_) return;
-    target_->setRotation(t >= 1.0f ? end_ : start_ + diff_ * t);
+    target_->setRotation(t == 1.0f ? end_ : start_ + diff_ * t);
 }
 
 RotateBy* RotateBy::create(float d, float degrees) { return createAutoreleased<RotateBy>(d, degrees); }
@@ -306,7 +313,7 @@ void RotateBy::startWithTarget(Node* t) {
 
 void RotateBy::update(float t) {
     if (!target_) return;
-    target_->setRotation(t >= 1.0f ? start_ + by_ : start_ + by_ * t);
+    target_->setRotation(t == 1.0f ? start_ + by_ : start_ + by_ * t);
 }
 
 // Fades --------------------------------------------------------------------
@@ -322,7 +329,7 @@ void FadeTo::startWithTarget(Node* t) {
 
 void FadeTo::update(float t) {
     if (!target_) return;
-    if (t >= 1.0f) {
+    if (t == 1.0f) {
         target_->setOpacity(to_);
         return;
     }
@@ -395,7 +402,7 @@ ProgressFromTo* ProgressFromTo::create(float d, float from, float to) {
 void ProgressFromTo::update(float t) {
     auto* timer = dynamic_cast<ProgressTimer*>(target_);
     if (!timer) return;
-    timer->setPercentage(t >= 1.0f ? to_ : lerp(from_, to_, t));
+    timer->setPercentage(t == 1.0f ? to_ : lerp(from_, to_, t));
 }
 
 ProgressTo* ProgressTo::create(float d, float to) { return createAutoreleased<ProgressTo>(d, 0.0f, to); }
@@ -599,8 +606,9 @@ float Repeat::step(float dt) {
         innerStarted_ = true;
         inner_->startWithTarget(target_);
         if (aborted_ || run != generation_) return 0.0f;
-        // Endless repetition of something that takes no time: once per step.
-        if (forever_ && !(left < given)) return 0.0f;
+        // Endless repetition of something that takes no time (or less than
+        // the completion tolerance, so it ends in any step): once per step.
+        if (forever_ && (!(left < given) || inner_->getDuration() <= kTimeEpsilon)) return 0.0f;
     }
 }
 
@@ -725,8 +733,10 @@ float EaseInOut::ease(float t) const {
 // except for the duration of their action's step.
 
 ActionManager& ActionManager::instance() {
-    static ActionManager manager;
-    return manager;
+    // Never destroyed: nodes freed during static destruction at exit still
+    // find a manager to leave.
+    static ActionManager* manager = new ActionManager();
+    return *manager;
 }
 
 void ActionManager::killMarked(std::vector<Action*>& killed) {
@@ -745,17 +755,21 @@ void ActionManager::addAction(Action* action, Node* target) {
     if (!action || !target) return;
     action->retain();  // the new entry's reference, taken first
     // An action runs on one target at a time: running it again restarts it.
-    std::vector<Action*> killed;
-    for (Entry& e : entries_) {
-        if (e.alive && e.action == action) {
-            e.alive = false;
-            ++dead_;
-            killed.push_back(e.action);
+    if (action->managed_) {
+        std::vector<Action*> killed;
+        for (Entry& e : entries_) {
+            if (e.alive && e.action == action) {
+                e.alive = false;
+                ++dead_;
+                killed.push_back(e.action);
+            }
         }
+        action->managed_ = false;
+        if (!killed.empty()) killMarked(killed);
     }
-    if (!killed.empty()) killMarked(killed);
     action->startWithTarget(target);
     entries_.push_back(Entry{action, target, frame_, true});
+    action->managed_ = true;
     if (!updating_) compact();
 }
 
@@ -765,6 +779,7 @@ void ActionManager::removeAction(Action* action) {
     for (Entry& e : entries_) {
         if (e.alive && e.action == action) {
             e.alive = false;
+            e.action->managed_ = false;
             ++dead_;
             killed.push_back(e.action);
         }
@@ -778,6 +793,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     for (Entry& e : entries_) {
         if (e.alive && e.target == target) {
             e.alive = false;
+            e.action->managed_ = false;
             ++dead_;
             killed.push_back(e.action);
         }
@@ -790,6 +806,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     for (Entry& e : entries_) {
         if (e.alive && e.target == target && e.action->getTag() == tag) {
             e.alive = false;
+            e.action->managed_ = false;
             ++dead_;
             std::vector<Action*> killed{e.action};
             killMarked(killed);
@@ -833,6 +850,7 @@ void ActionManager::update(float dt) {
         e.action->step(dt);
         if (i < entries_.size() && entries_[i].alive && entries_[i].action == e.action && e.action->isDone()) {
             entries_[i].alive = false;
+            e.action->managed_ = false;
             ++dead_;
             e.action->stop();
         }
@@ -846,6 +864,7 @@ void ActionManager::clear() {
     for (Entry& e : entries_) {
         if (e.alive) {
             e.alive = false;
+            e.action->managed_ = false;
             ++dead_;
             killed.push_back(e.action);
         }

@@ -50,6 +50,10 @@ protected:
     // Counts starts: a composite that sees it change during its own step was
     // restarted from inside that step and stops stepping the old run.
     unsigned generation_ = 0;
+
+private:
+    friend class ActionManager;
+    bool managed_ = false;  // has a live entry in the action manager
 };
 
 using FiniteTimeAction = Action;

@@ -158,9 +158,12 @@ bool EventDispatcher::dispatchTouchMoved(int id, Vec2 location) {
     if (!touch) return false;
     touch->setTouchInfo(id, location);
     if (!inputAllowed()) return false;
-    std::vector<EventListener*> claimers;
-    for (EventListener* l : listeners_)
-        if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l); t && claims(t->claimed_, id)) claimers.push_back(l);
+    std::vector<EventListener*> claimers = prioritized(EventListener::Type::TOUCH_ONE_BY_ONE);
+    claimers.erase(std::remove_if(claimers.begin(), claimers.end(),
+                                  [id](EventListener* l) {
+                                      return !claims(static_cast<EventListenerTouchOneByOne*>(l)->claimed_, id);
+                                  }),
+                   claimers.end());
     Held held(std::move(claimers));
     bool received = false;
     for (EventListener* l : held.list) {
@@ -180,14 +183,20 @@ bool EventDispatcher::endTouch(int id, Vec2 location, bool cancelled) {
     if (!touch) return false;
     touch->setTouchInfo(id, location);
     touches_.erase(std::remove(touches_.begin(), touches_.end(), touch), touches_.end());
+    // Claimers in priority order (the ones that can still receive), then
+    // every claim of this touch ends, delivered or not.
     std::vector<EventListener*> claimers;
-    for (EventListener* l : listeners_) {
-        if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l); t && claims(t->claimed_, id)) {
-            unclaim(t->claimed_, id);
-            claimers.push_back(l);
-        }
+    if (inputAllowed()) {
+        claimers = prioritized(EventListener::Type::TOUCH_ONE_BY_ONE);
+        claimers.erase(std::remove_if(claimers.begin(), claimers.end(),
+                                      [id](EventListener* l) {
+                                          return !claims(static_cast<EventListenerTouchOneByOne*>(l)->claimed_, id);
+                                      }),
+                       claimers.end());
     }
-    if (!inputAllowed()) return false;
+    for (EventListener* l : listeners_)
+        if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l)) unclaim(t->claimed_, id);
+    if (claimers.empty()) return false;
     Held held(std::move(claimers));
     bool received = false;
     for (EventListener* l : held.list) {

@@ -100,6 +100,100 @@ bool clipAccepts(const Clip& clip, float nx, float ny, const Size& content) {
     return true;
 }
 
+// The pixels [first, last) of a row whose centres give 0 <= f < limit, for
+// f(x) = f0 + k * (x - x0); a pixel or so of slack either way, the caller
+// tests each pixel exactly.
+void spanOf(double f0, double k, double limit, int x0, int* first, int* last) {
+    if (k == 0) {
+        if (!(f0 >= 0 && f0 < limit)) *last = *first;
+        return;
+    }
+    double a = -f0 / k, b = (limit - f0) / k;  // offsets from x0 where f hits 0 and limit
+    if (a > b) std::swap(a, b);
+    const double lo = std::floor(a) - 1 + x0, hi = std::ceil(b) + 1 + x0;
+    if (lo > *first) *first = lo >= *last ? *last : static_cast<int>(lo);
+    if (hi < *last) *last = hi <= *first ? *first : static_cast<int>(hi);
+}
+
+// Blending modes with a loop of their own: the default premultiplied "over"
+// with every channel written, the alpha-only eraser, and everything else.
+enum class Mode { Over, EraseAlpha, Generic };
+
+struct Prepared {
+    int x0, x1, y0, y1;  // destination box
+    AffineTransform inv;
+    double cw, ch, rcw, rch;  // content size and its reciprocals
+    double su, sv;            // texels per content unit
+    int opacity, mr, mg, mb;  // source multipliers
+    int solid[4];             // final premultiplied colour of a solid source
+    bool wm[4];
+};
+
+template <bool kSolid, Mode kMode>
+void fill(Canvas& canvas, const Quad& q, const Prepared& p) {
+    const Source& src = q.source;
+    const bool clipped = q.clip.kind != Clip::Kind::None;
+    const int pw = src.pixelWidth, ph = src.pixelHeight;
+    for (int y = p.y0; y < p.y1; ++y) {
+        // Content-space point of the first pixel centre of the row, then a
+        // constant step per pixel.
+        const double ux0 = p.inv.a * (p.x0 + 0.5) + p.inv.c * (y + 0.5) + p.inv.tx;
+        const double uy0 = p.inv.b * (p.x0 + 0.5) + p.inv.d * (y + 0.5) + p.inv.ty;
+        int xa = p.x0, xb = p.x1;
+        spanOf(ux0, p.inv.a, p.cw, p.x0, &xa, &xb);
+        spanOf(uy0, p.inv.b, p.ch, p.x0, &xa, &xb);
+        std::uint8_t* dp = canvas.px + (static_cast<std::size_t>(y) * canvas.width + xa) * 4;
+        for (int x = xa; x < xb; ++x, dp += 4) {
+            const double ux = ux0 + p.inv.a * (x - p.x0), uy = uy0 + p.inv.b * (x - p.x0);
+            if (ux < 0 || ux >= p.cw || uy < 0 || uy >= p.ch) continue;
+            if (clipped && !clipAccepts(q.clip, static_cast<float>(ux * p.rcw), static_cast<float>(uy * p.rch), q.content))
+                continue;
+
+            int s[4];
+            if constexpr (kSolid) {
+                s[0] = p.solid[0]; s[1] = p.solid[1]; s[2] = p.solid[2]; s[3] = p.solid[3];
+            } else {
+                int tx = std::min(static_cast<int>(ux * p.su), pw - 1);
+                int ty = std::min(static_cast<int>(uy * p.sv), ph - 1);
+                if (q.flipX) tx = pw - 1 - tx;
+                if (q.flipY) ty = ph - 1 - ty;
+                if (src.topDown) ty = ph - 1 - ty;
+                const std::uint8_t* t =
+                    src.rgba + (static_cast<std::size_t>(ty) * static_cast<std::size_t>(pw) + static_cast<std::size_t>(tx)) * 4;
+                s[3] = t[3];
+                if constexpr (kMode == Mode::EraseAlpha) {
+                    s[3] = mul255(s[3], p.opacity);
+                } else {
+                    if (!src.premultiplied) {
+                        s[0] = mul255(t[0], s[3]); s[1] = mul255(t[1], s[3]); s[2] = mul255(t[2], s[3]);
+                    } else {
+                        // An alpha-only erase leaves colour above its alpha;
+                        // such a pixel is drawn as the brightest valid one
+                        // (an erased hole is transparent).
+                        s[0] = std::min<int>(t[0], s[3]); s[1] = std::min<int>(t[1], s[3]); s[2] = std::min<int>(t[2], s[3]);
+                    }
+                    s[0] = mul255(s[0], p.mr); s[1] = mul255(s[1], p.mg); s[2] = mul255(s[2], p.mb);
+                    s[3] = mul255(s[3], p.opacity);
+                }
+            }
+
+            if constexpr (kMode == Mode::Over) {
+                const int k = 255 - s[3];
+                for (int c = 0; c < 4; ++c) dp[c] = static_cast<std::uint8_t>(std::min(255, s[c] + mul255(dp[c], k)));
+            } else if constexpr (kMode == Mode::EraseAlpha) {
+                dp[3] = static_cast<std::uint8_t>(mul255(dp[3], 255 - s[3]));
+            } else {
+                const int d[4] = {dp[0], dp[1], dp[2], dp[3]};
+                for (int c = 0; c < 4; ++c) {
+                    if (!p.wm[c]) continue;
+                    const int v = (s[c] * factor(q.blend.src, s, d, c) + d[c] * factor(q.blend.dst, s, d, c) + 127) / 255;
+                    dp[c] = static_cast<std::uint8_t>(std::min(v, 255));
+                }
+            }
+        }
+    }
+}
+
 void drawQuad(Canvas& canvas, const Quad& q) {
     const float cw = q.content.width, ch = q.content.height;
     if (!(cw > 0) || !(ch > 0) || !std::isfinite(cw) || !std::isfinite(ch)) return;
@@ -114,56 +208,53 @@ void drawQuad(Canvas& canvas, const Quad& q) {
     const double bx1 = std::min(static_cast<double>(canvas.width), std::ceil(static_cast<double>(box.getMaxX())));
     const double by1 = std::min(static_cast<double>(canvas.height), std::ceil(static_cast<double>(box.getMaxY())));
     if (!(bx0 < bx1) || !(by0 < by1)) return;
-    const int x0 = static_cast<int>(bx0), x1 = static_cast<int>(bx1);
-    const int y0 = static_cast<int>(by0), y1 = static_cast<int>(by1);
 
-    const AffineTransform inv = q.toCanvas.inverse();
-    const int opacity = std::clamp(q.opacity, 0, 255);
+    Prepared p;
+    p.x0 = static_cast<int>(bx0);
+    p.x1 = static_cast<int>(bx1);
+    p.y0 = static_cast<int>(by0);
+    p.y1 = static_cast<int>(by1);
+    p.inv = q.toCanvas.inverse();
+    if (!finite(p.inv)) return;
+    p.cw = cw;
+    p.ch = ch;
+    p.rcw = 1.0 / cw;
+    p.rch = 1.0 / ch;
+    p.su = src.rgba ? src.pixelWidth / p.cw : 0;
+    p.sv = src.rgba ? src.pixelHeight / p.ch : 0;
+    p.opacity = std::clamp(q.opacity, 0, 255);
     // Source multipliers: tint colour and opacity (premultiplied, so the
     // opacity scales the colour too).
-    const int mr = mul255(q.color.r, opacity), mg = mul255(q.color.g, opacity), mb = mul255(q.color.b, opacity);
-    const BlendFactor fs = q.blend.src, fd = q.blend.dst;
-    const bool wm[4] = {canvas.mask.r, canvas.mask.g, canvas.mask.b, canvas.mask.a};
-    if (!wm[0] && !wm[1] && !wm[2] && !wm[3]) return;
+    p.mr = mul255(q.color.r, p.opacity);
+    p.mg = mul255(q.color.g, p.opacity);
+    p.mb = mul255(q.color.b, p.opacity);
+    const ColorMask& m = canvas.mask;
+    p.wm[0] = m.r; p.wm[1] = m.g; p.wm[2] = m.b; p.wm[3] = m.a;
+    if (!m.r && !m.g && !m.b && !m.a) return;
+    if (!src.rgba) {
+        const int a = src.solid[3];
+        p.solid[0] = mul255(mul255(src.solid[0], a), p.mr);
+        p.solid[1] = mul255(mul255(src.solid[1], a), p.mg);
+        p.solid[2] = mul255(mul255(src.solid[2], a), p.mb);
+        p.solid[3] = mul255(a, p.opacity);
+    }
 
-    for (int y = y0; y < y1; ++y) {
-        // Content-space point of the first pixel centre of the row, then a
-        // constant step per pixel.
-        double ux = inv.a * (x0 + 0.5) + inv.c * (y + 0.5) + inv.tx;
-        double uy = inv.b * (x0 + 0.5) + inv.d * (y + 0.5) + inv.ty;
-        std::uint8_t* row = canvas.px + (static_cast<std::size_t>(y) * canvas.width) * 4;
-        for (int x = x0; x < x1; ++x, ux += inv.a, uy += inv.b) {
-            if (ux < 0 || ux >= cw || uy < 0 || uy >= ch) continue;
-            float nx = static_cast<float>(ux / cw), ny = static_cast<float>(uy / ch);
-            if (!clipAccepts(q.clip, nx, ny, q.content)) continue;
+    const bool allChannels = m.r && m.g && m.b && m.a;
+    Mode mode = Mode::Generic;
+    if (allChannels && q.blend == BlendFunc::ALPHA_PREMULTIPLIED) mode = Mode::Over;
+    else if (!m.r && !m.g && !m.b && m.a && q.blend.src == BlendFactor::Zero &&
+             q.blend.dst == BlendFactor::OneMinusSrcAlpha)
+        mode = Mode::EraseAlpha;
 
-            int s[4];
-            if (src.rgba) {
-                float u = q.flipX ? 1.0f - nx : nx;
-                float v = q.flipY ? 1.0f - ny : ny;
-                int tx = std::clamp(static_cast<int>(u * src.pixelWidth), 0, src.pixelWidth - 1);
-                int ty = std::clamp(static_cast<int>(v * src.pixelHeight), 0, src.pixelHeight - 1);
-                if (src.topDown) ty = src.pixelHeight - 1 - ty;
-                const std::uint8_t* t =
-                    src.rgba + (static_cast<std::size_t>(ty) * src.pixelWidth + static_cast<std::size_t>(tx)) * 4;
-                s[0] = t[0]; s[1] = t[1]; s[2] = t[2]; s[3] = t[3];
-            } else {
-                s[0] = src.solid[0]; s[1] = src.solid[1]; s[2] = src.solid[2]; s[3] = src.solid[3];
-            }
-            if (!src.premultiplied) {
-                s[0] = mul255(s[0], s[3]); s[1] = mul255(s[1], s[3]); s[2] = mul255(s[2], s[3]);
-            }
-            s[0] = mul255(s[0], mr); s[1] = mul255(s[1], mg); s[2] = mul255(s[2], mb);
-            s[3] = mul255(s[3], opacity);
-
-            std::uint8_t* dp = row + static_cast<std::size_t>(x) * 4;
-            const int d[4] = {dp[0], dp[1], dp[2], dp[3]};
-            for (int c = 0; c < 4; ++c) {
-                if (!wm[c]) continue;
-                int v = (s[c] * factor(fs, s, d, c) + d[c] * factor(fd, s, d, c) + 127) / 255;
-                dp[c] = static_cast<std::uint8_t>(std::min(v, 255));
-            }
-        }
+    const bool solid = src.rgba == nullptr;
+    switch (mode) {
+        case Mode::Over: solid ? fill<true, Mode::Over>(canvas, q, p) : fill<false, Mode::Over>(canvas, q, p); break;
+        case Mode::EraseAlpha:
+            solid ? fill<true, Mode::EraseAlpha>(canvas, q, p) : fill<false, Mode::EraseAlpha>(canvas, q, p);
+            break;
+        case Mode::Generic:
+            solid ? fill<true, Mode::Generic>(canvas, q, p) : fill<false, Mode::Generic>(canvas, q, p);
+            break;
     }
 }
 

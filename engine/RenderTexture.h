@@ -36,7 +36,11 @@ public:
     void visit(Node* node);
     void setColorMask(const ColorMask& m) { mask_ = m; }
     const ColorMask& getColorMask() const { return mask_; }
-    // The sprite that shows the texture (child of this node).
+    // The sprite that shows the texture (child of this node, centred on the
+    // node's position, content size = the pixel size). Drawn, it shows the
+    // buffer as premultiplied pixels; a colour above its pixel's alpha (left
+    // by an alpha-only erase) counts as that alpha, so erased holes are
+    // transparent.
     Sprite* getSprite() const { return sprite_; }
     int getPixelWidth() const { return width_; }
     int getPixelHeight() const { return height_; }

@@ -228,7 +228,9 @@ ReadResult readWholeFile(const std::string& path, std::string& out, int& err) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         err = errno;
-        return err == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+        // A missing file, or a path through something that is not a directory,
+        // simply holds no settings yet.
+        return (err == ENOENT || err == ENOTDIR) ? ReadResult::Missing : ReadResult::Failed;
     }
     out.clear();
     char buf[4096];

@@ -43,6 +43,7 @@ double easeOut(double t) {
 // ---------------------------------------------------------------- Widget
 
 Widget::~Widget() {
+    letGo();
     if (listener_) {
         if (listener_->isRegistered()) EventDispatcher::instance().removeEventListener(listener_);
         listener_->release();
@@ -92,14 +93,29 @@ void Widget::onEnter() {
     Node::onEnter();
     if (listener_ && !listener_->isRegistered()) {
         // Cleaned up and attached again: a touch it held is gone.
-        activeTouch_ = -1;
-        handedOver_ = false;
-        if (pressed_) {
-            pressed_ = false;
-            onStateChanged();
-        }
+        letGo();
+        onStateChanged();
         EventDispatcher::instance().addEventListenerWithSceneGraphPriority(listener_, this);
     }
+}
+
+void Widget::onExit() {
+    bool wasPressed = pressed_;
+    letGo();
+    if (wasPressed) onStateChanged();
+    Node::onExit();
+}
+
+void Widget::letGo() {
+    int id = activeTouch_;
+    activeTouch_ = -1;
+    handedOver_ = false;
+    if (ScrollView* list = dragList_) {
+        dragList_ = nullptr;
+        list->dragEnd(id);
+        list->release();
+    }
+    pressed_ = false;
 }
 
 void Widget::setSwallowTouches(bool s) {
@@ -143,8 +159,8 @@ bool Widget::touchBegan(Touch* touch) {
     Vec2 at = touch->getLocation();
     if (!hitTest(at)) return false;
     // A new touch takes over from one whose end never arrived.
+    letGo();
     activeTouch_ = touch->getId();
-    handedOver_ = false;
     touchStart_ = at;
     pressed_ = true;
     onStateChanged();
@@ -156,13 +172,15 @@ void Widget::touchMoved(Touch* touch) {
     if (touch->getId() != activeTouch_) return;
     Vec2 at = touch->getLocation();
     if (handedOver_) {
-        if (ScrollView* sv = enclosingScrollView()) sv->dragMove(activeTouch_, touch->getPreviousLocation(), at);
+        if (dragList_) dragList_->dragMove(activeTouch_, touch->getPreviousLocation(), at);
         return;
     }
     ScrollView* sv = enclosingScrollView();
     if (sv && sv->acceptsDrag() && at.distance(touchStart_) > kScrollDragThreshold) {
         // The list takes the touch over as a drag; the button lets go.
         handedOver_ = true;
+        sv->retain();
+        dragList_ = sv;
         sv->dragBegin(activeTouch_, touchStart_);
         sv->dragMove(activeTouch_, touchStart_, at);
         if (pressed_) {
@@ -186,7 +204,11 @@ void Widget::touchEnded(Touch* touch, bool cancelled) {
     activeTouch_ = -1;
     if (handedOver_) {
         handedOver_ = false;
-        if (ScrollView* sv = enclosingScrollView()) sv->dragEnd(id);
+        if (ScrollView* list = dragList_) {
+            dragList_ = nullptr;
+            list->dragEnd(id);
+            list->release();
+        }
         return;
     }
     bool inside = !cancelled && hitTest(touch->getLocation());
@@ -300,11 +322,15 @@ bool ScrollView::init() {
     if (!Node::init()) return false;
     Node::setAnchorPoint(Vec2::ZERO);
     if (!inner_) {
-        inner_ = Node::create();
-        if (!inner_) return false;
-        inner_->retain();
-        inner_->setAnchorPoint(Vec2::ZERO);
-        Node::addChild(inner_);
+        Node* inner = Node::create();
+        if (!inner) return false;
+        inner->setAnchorPoint(Vec2::ZERO);
+        // Attached before inner_ is set, so the forwarding addChild of this
+        // class does not take it for a child of its own.
+        Node::addChild(inner, 0);
+        if (inner->getParent() != this) return false;
+        inner->retain();
+        inner_ = inner;
     }
     viewSize_ = getContentSize();
     clampInner();

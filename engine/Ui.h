@@ -55,6 +55,9 @@ public:
     // Re-registers the touch listener when the widget comes back after a
     // clean-up (which removes listeners).
     void onEnter() override;
+    // Leaving the scene lets go of a touch in progress (a list it was
+    // dragging stops).
+    void onExit() override;
 
 protected:
     Widget() = default;
@@ -75,8 +78,10 @@ protected:
     bool pressed_ = false;
 
 private:
+    void letGo();
     int activeTouch_ = -1;      // the touch this widget claimed, -1 for none
     bool handedOver_ = false;   // that touch now drags the enclosing list
+    ScrollView* dragList_ = nullptr;  // that list, retained while it drags
     Vec2 touchStart_;
 };
 
@@ -132,6 +137,16 @@ private:
 // vertical list whose inner container is shorter than the view has the
 // positive y offset viewH - innerH and does not scroll). A new list shows its
 // left / top end.
+//
+// Touches: a list is a touch listener too (scene-graph priority, so asked
+// after its buttons; swallowing). It claims a touch that begins inside its
+// view rectangle while it is visible, enabled and touch-enabled, and a touch
+// a button claimed is handed to it once it moves past kScrollDragThreshold.
+// While dragged, the offset follows the finger along the list's direction
+// (in the list's own units), clamped to the scroll range; with bounce on it
+// may be pulled up to a quarter of the view past an end and springs back
+// (0.2 s, eased) when released. A drag stops a timed scroll. The list's own
+// touches do not fire its touch callback.
 class ScrollView : public Widget {
 public:
     enum class Direction { NONE, VERTICAL, HORIZONTAL, BOTH };

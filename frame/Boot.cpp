@@ -39,7 +39,9 @@ std::string gameStateLine() {
            " WHICHLEVEL_NO=" + std::to_string(WHICHLEVEL_NO);
 }
 
-void javaRewardAdLoaded() { Java_com_sdk_pelvranoth_PelvranothRewardedAdmob_PelvranothOnRewardADLoaded(nullptr, nullptr); }
+void javaRewardAdLoaded() {
+    Java_com_sdk_pelvranoth_PelvranothRewardedAdmob_PelvranothOnRewardADLoaded(nullptr, nullptr);
+}
 
 void javaRewardAdFailedToLoad() {
     Java_com_sdk_pelvranoth_PelvranothRewardedAdmob_PelvranothOnRewardAdFailedToLoad(nullptr, nullptr);

@@ -419,7 +419,7 @@ TEST_F(ActionRepeat, RepeatedMovesAddUpFromWhereEachRepetitionStarts) {
     Node* n = addNode({5, 0});
     n->runAction(Repeat::create(MoveBy::create(0.5f, {10, 0}), 4));
     tick(30);
-    EXPECT_EQ(n->getPositionX(), 15);
+    EXPECT_NEAR(n->getPositionX(), 15, 1e-4);  // the next repetition has begun
     tick(90);
     EXPECT_EQ(n->getPositionX(), 45);
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
@@ -470,6 +470,8 @@ TEST_F(ActionRepeat, RepeatForeverOfZeroDurationRunsOncePerTick) {
          [](int* c) { return Sequence::create(DelayTime::create(0), CallFunc::create([c] { ++*c; })); }},
         {"zero-length move then call",
          [](int* c) { return Sequence::create(MoveBy::create(0, {1, 0}), CallFunc::create([c] { ++*c; })); }},
+        {"delay shorter than the tolerance then call",
+         [](int* c) { return Sequence::create(DelayTime::create(1e-9f), CallFunc::create([c] { ++*c; })); }},
         {"empty spawn then call",
          [](int* c) { return Sequence::create(Spawn::createWithVector({}), CallFunc::create([c] { ++*c; })); }},
     };

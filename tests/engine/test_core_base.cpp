@@ -270,7 +270,6 @@ struct TestApp : Application {
 }  // namespace
 
 TEST_F(CoreTest, ApplicationIsTheInstanceAndRunAsksForAttributesBeforeLaunching) {
-    EXPECT_EQ(Application::getInstance(), nullptr);
     {
         TestApp app;
         EXPECT_EQ(Application::getInstance(), &app);

@@ -268,13 +268,16 @@ TEST_F(JniTest, AnotherThreadIsAttachedOnFirstUse) {
 TEST_F(JniTest, UnimplementedJniFunctionIsRecordedNotFollowed) {
     JNIEnv* env = eng::jni::getEnv();
     ASSERT_NE(env, nullptr);
+    testing::internal::CaptureStderr();
     EXPECT_EQ(env->GetSuperclass(nullptr), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("unimplemented"), std::string::npos);
     ASSERT_EQ(java().faults().size(), 1u);
     java().clearFaults();
 }
 
 TEST_F(JniTest, MisusesOfTheEnvironmentAreRecorded) {
     JNIEnv* env = eng::jni::getEnv();
+    testing::internal::CaptureStderr();
     jstring s = env->NewStringUTF("x");
     env->DeleteLocalRef(s);
     env->DeleteLocalRef(s);  // twice
@@ -289,6 +292,7 @@ TEST_F(JniTest, MisusesOfTheEnvironmentAreRecorded) {
     EXPECT_FALSE(java().faults().empty());
     eng::jni::checkAndClearException(mi.env);
     mi.env->DeleteLocalRef(mi.classID);
+    testing::internal::GetCapturedStderr();
     java().clearFaults();
 }
 

@@ -299,9 +299,9 @@ TEST_P(SettingsUnwritable, KeepsValuesInMemoryAndSaysSoOnce) {
         path = dir_ + "/ro/settings.txt";
         break;
     }
+    testing::internal::CaptureStderr();
     restart(path);
     UserDefault* ud = UserDefault::getInstance();
-    testing::internal::CaptureStderr();
     ud->setIntegerForKey("LEVEL_NO", 2);
     ud->setIntegerForKey("LEVEL_NO", 3);
     ud->setBoolForKey("flag", true);

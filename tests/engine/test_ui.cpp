@@ -404,7 +404,6 @@ TEST_F(UiTest, ShortInnerContainerSitsAtTheTopOfTheView) {
     b->addTouchEventListener([&ev](eng::Ref*, Ev t) { ev.push_back(t); });
     sv->addChild(b);
     Vec2 centre = b->convertToWorldSpace({50, 40});
-    printf("DBG inner %f %f list %f %f bsize %f %f\n", sv->getInnerContainerPosition().x, sv->getInnerContainerPosition().y, sv->getPosition().x, sv->getPosition().y, b->getContentSize().width, b->getContentSize().height);
     EXPECT_FLOAT_EQ(centre.x, 57.5f);
     EXPECT_FLOAT_EQ(centre.y, 17 + 10 + 495);
     // The cell's top edge (y 535 in the inner area) is at 17 + 10 + 535; it

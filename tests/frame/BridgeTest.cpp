@@ -15,7 +15,8 @@ namespace {
 using eng::host::JavaCallRecord;
 using frametest::FrameTest;
 
-// A 1080 x 1920 pixel frame under the exact-fit 768 x 1024 design resolution.
+// A 1080 x 1920 pixel frame under the exact-fit 768 x 1024 design resolution
+// (the director owns the view).
 class FrameBridge : public FrameTest {
 protected:
     void SetUp() override {
@@ -26,8 +27,7 @@ protected:
         eng::Director::getInstance()->setOpenGLView(view);
     }
     void TearDown() override {
-        eng::Director::getInstance()->setOpenGLView(nullptr);
-        if (view) view->release();
+        eng::Director::getInstance()->setOpenGLView(nullptr);  // the director frees it
         FrameTest::TearDown();
     }
     // The one call the scripted Java side saw, checked for leaks and misuse.

@@ -89,6 +89,11 @@ protected:
     }
 
     void TearDown() override {
+        // Whatever the test did, the game used the Java side correctly: no
+        // call with an exception pending, no leaked local reference.
+        EXPECT_TRUE(java().faults().empty()) << (java().faults().empty() ? "" : java().faults().front());
+        EXPECT_EQ(java().liveLocalRefs(), 0u);
+        EXPECT_EQ(java().liveStringChars(), 0u);
         eng::Director::getInstance()->reset();
         eng::AudioEngine::reset();
         eng::setObserver(nullptr);
