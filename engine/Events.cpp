@@ -72,6 +72,18 @@ bool EventDispatcher::listenerActive(const EventListener* l) const {
     return l && l->registered_ && l->enabled_ && l->node_ && !l->node_->isPaused();
 }
 
+namespace {
+// Numbers a subtree in draw order (negative z children, the node, the rest).
+// Read-only walk: nothing runs in between, so no copies are needed.
+void numberInDrawOrder(const Node* n, std::unordered_map<const Node*, std::size_t>& order, std::size_t& next) {
+    const auto& kids = n->getChildren();
+    std::size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) numberInDrawOrder(kids[i], order, next);
+    order[n] = next++;
+    for (; i < kids.size(); ++i) numberInDrawOrder(kids[i], order, next);
+}
+}  // namespace
+
 std::vector<EventListener*> EventDispatcher::prioritized(EventListener::Type type) const {
     std::vector<EventListener*> out;
     for (EventListener* l : listeners_)
@@ -80,8 +92,9 @@ std::vector<EventListener*> EventDispatcher::prioritized(EventListener::Type typ
     // Draw order of the running scene: later-drawn nodes are asked first.
     std::unordered_map<const Node*, std::size_t> order;
     if (Scene* scene = Director::getInstance()->getRunningScene()) {
+        order.reserve(out.size() * 2 + 16);
         std::size_t next = 1;
-        scene->visitInDrawOrder([&](Node* n) { order[n] = next++; });
+        numberInDrawOrder(scene, order, next);
     }
     auto rank = [&order](const EventListener* l) {
         auto it = order.find(l->node_);
@@ -153,18 +166,27 @@ bool EventDispatcher::dispatchTouchBegan(int id, Vec2 location) {
     return received;
 }
 
+std::vector<EventListener*> EventDispatcher::claimersOf(int id) const {
+    std::vector<EventListener*> out;
+    for (EventListener* l : listeners_) {
+        auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l);
+        if (t && listenerActive(l) && claims(t->claimed_, id)) out.push_back(l);
+    }
+    if (out.size() < 2) return out;
+    // Several claimers (none swallowed): the same order as the began.
+    std::vector<EventListener*> all = prioritized(EventListener::Type::TOUCH_ONE_BY_ONE);
+    all.erase(std::remove_if(all.begin(), all.end(),
+                             [&out](EventListener* l) { return std::find(out.begin(), out.end(), l) == out.end(); }),
+              all.end());
+    return all;
+}
+
 bool EventDispatcher::dispatchTouchMoved(int id, Vec2 location) {
     std::shared_ptr<Touch> touch = touchFor(id, false);
     if (!touch) return false;
     touch->setTouchInfo(id, location);
     if (!inputAllowed()) return false;
-    std::vector<EventListener*> claimers = prioritized(EventListener::Type::TOUCH_ONE_BY_ONE);
-    claimers.erase(std::remove_if(claimers.begin(), claimers.end(),
-                                  [id](EventListener* l) {
-                                      return !claims(static_cast<EventListenerTouchOneByOne*>(l)->claimed_, id);
-                                  }),
-                   claimers.end());
-    Held held(std::move(claimers));
+    Held held(claimersOf(id));
     bool received = false;
     for (EventListener* l : held.list) {
         auto* tl = static_cast<EventListenerTouchOneByOne*>(l);
@@ -186,14 +208,7 @@ bool EventDispatcher::endTouch(int id, Vec2 location, bool cancelled) {
     // Claimers in priority order (the ones that can still receive), then
     // every claim of this touch ends, delivered or not.
     std::vector<EventListener*> claimers;
-    if (inputAllowed()) {
-        claimers = prioritized(EventListener::Type::TOUCH_ONE_BY_ONE);
-        claimers.erase(std::remove_if(claimers.begin(), claimers.end(),
-                                      [id](EventListener* l) {
-                                          return !claims(static_cast<EventListenerTouchOneByOne*>(l)->claimed_, id);
-                                      }),
-                       claimers.end());
-    }
+    if (inputAllowed()) claimers = claimersOf(id);
     for (EventListener* l : listeners_)
         if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l)) unclaim(t->claimed_, id);
     if (claimers.empty()) return false;

@@ -141,6 +141,8 @@ private:
     bool endTouch(int id, Vec2 location, bool cancelled);
     // Active listeners of a type, the node drawn last first.
     std::vector<EventListener*> prioritized(EventListener::Type type) const;
+    // Active claimers of a touch, in the same order.
+    std::vector<EventListener*> claimersOf(int id) const;
     bool enabled_ = true;
     unsigned long long nextOrder_ = 0;
 };

@@ -61,7 +61,11 @@ struct Quad {
     Clip clip;
 };
 
-inline int mul255(int a, int b) { return (a * b + 127) / 255; }
+// a * b / 255 rounded to nearest, for a, b in 0..255 (exact).
+inline int mul255(int a, int b) {
+    const unsigned t = static_cast<unsigned>(a * b) + 128u;
+    return static_cast<int>((t + (t >> 8)) >> 8);
+}
 
 // Blend factor for channel `c` (0..2 colour, 3 alpha), 0..255.
 inline int factor(BlendFactor f, const int* s, const int* d, int c) {
@@ -125,15 +129,97 @@ struct Prepared {
     double cw, ch, rcw, rch;  // content size and its reciprocals
     double su, sv;            // texels per content unit
     int opacity, mr, mg, mb;  // source multipliers
+    bool plain;               // multipliers all 255: nothing to scale
     int solid[4];             // final premultiplied colour of a solid source
     bool wm[4];
 };
+
+// Blends one source texel `t` (ignored for a solid source) into the
+// destination pixel `dp`.
+template <bool kSolid, Mode kMode>
+inline void shade(std::uint8_t* dp, const std::uint8_t* t, const Source& src, const Prepared& p, const BlendFunc& blend) {
+    int s[4];
+    if constexpr (kSolid) {
+        (void)t;
+        s[0] = p.solid[0]; s[1] = p.solid[1]; s[2] = p.solid[2]; s[3] = p.solid[3];
+    } else {
+        s[3] = t[3];
+        if constexpr (kMode == Mode::EraseAlpha) {
+            if (!p.plain) s[3] = mul255(s[3], p.opacity);
+        } else {
+            if (!src.premultiplied) {
+                s[0] = mul255(t[0], s[3]); s[1] = mul255(t[1], s[3]); s[2] = mul255(t[2], s[3]);
+            } else {
+                // An alpha-only erase leaves colour above its alpha; such a
+                // pixel is drawn as the brightest valid one (an erased hole
+                // is transparent).
+                s[0] = std::min<int>(t[0], s[3]); s[1] = std::min<int>(t[1], s[3]); s[2] = std::min<int>(t[2], s[3]);
+            }
+            if (!p.plain) {
+                s[0] = mul255(s[0], p.mr); s[1] = mul255(s[1], p.mg); s[2] = mul255(s[2], p.mb);
+                s[3] = mul255(s[3], p.opacity);
+            }
+        }
+    }
+    if constexpr (kMode == Mode::Over) {
+        const int k = 255 - s[3];
+        for (int c = 0; c < 4; ++c) dp[c] = static_cast<std::uint8_t>(std::min(255, s[c] + mul255(dp[c], k)));
+    } else if constexpr (kMode == Mode::EraseAlpha) {
+        dp[3] = static_cast<std::uint8_t>(mul255(dp[3], 255 - s[3]));
+    } else {
+        const int d[4] = {dp[0], dp[1], dp[2], dp[3]};
+        for (int c = 0; c < 4; ++c) {
+            if (!p.wm[c]) continue;
+            const int v = (s[c] * factor(blend.src, s, d, c) + d[c] * factor(blend.dst, s, d, c) + 127) / 255;
+            dp[c] = static_cast<std::uint8_t>(std::min(v, 255));
+        }
+    }
+}
 
 template <bool kSolid, Mode kMode>
 void fill(Canvas& canvas, const Quad& q, const Prepared& p) {
     const Source& src = q.source;
     const bool clipped = q.clip.kind != Clip::Kind::None;
     const int pw = src.pixelWidth, ph = src.pixelHeight;
+    auto texelColumn = [&](double ux) {
+        int tx = std::min(static_cast<int>(ux * p.su), pw - 1);
+        return q.flipX ? pw - 1 - tx : tx;
+    };
+    auto texelRow = [&](double uy) {  // index of the row in memory
+        int ty = std::min(static_cast<int>(uy * p.sv), ph - 1);
+        if (q.flipY) ty = ph - 1 - ty;
+        return src.topDown ? ph - 1 - ty : ty;
+    };
+    auto texel = [&](int tx, int ty) {
+        return kSolid ? nullptr
+                      : src.rgba + (static_cast<std::size_t>(ty) * static_cast<std::size_t>(pw) + static_cast<std::size_t>(tx)) * 4;
+    };
+
+    if (!clipped && p.inv.b == 0 && p.inv.c == 0) {
+        // Axis-aligned: the texel column depends on x only, the row on y
+        // only; work both out once.
+        std::vector<int> columns(static_cast<std::size_t>(p.x1 - p.x0), -1);
+        for (int x = p.x0; x < p.x1; ++x) {
+            const double ux = p.inv.a * (x + 0.5) + p.inv.tx;
+            if (ux >= 0 && ux < p.cw) columns[static_cast<std::size_t>(x - p.x0)] = kSolid ? 0 : texelColumn(ux);
+        }
+        int xa = p.x0, xb = p.x1;
+        while (xa < xb && columns[static_cast<std::size_t>(xa - p.x0)] < 0) ++xa;
+        while (xb > xa && columns[static_cast<std::size_t>(xb - 1 - p.x0)] < 0) --xb;
+        for (int y = p.y0; y < p.y1; ++y) {
+            const double uy = p.inv.d * (y + 0.5) + p.inv.ty;
+            if (!(uy >= 0 && uy < p.ch)) continue;
+            const int ty = kSolid ? 0 : texelRow(uy);
+            std::uint8_t* dp = canvas.px + (static_cast<std::size_t>(y) * canvas.width + xa) * 4;
+            for (int x = xa; x < xb; ++x, dp += 4) {
+                const int tx = columns[static_cast<std::size_t>(x - p.x0)];
+                if (tx < 0) continue;
+                shade<kSolid, kMode>(dp, texel(tx, ty), src, p, q.blend);
+            }
+        }
+        return;
+    }
+
     for (int y = p.y0; y < p.y1; ++y) {
         // Content-space point of the first pixel centre of the row, then a
         // constant step per pixel.
@@ -148,47 +234,10 @@ void fill(Canvas& canvas, const Quad& q, const Prepared& p) {
             if (ux < 0 || ux >= p.cw || uy < 0 || uy >= p.ch) continue;
             if (clipped && !clipAccepts(q.clip, static_cast<float>(ux * p.rcw), static_cast<float>(uy * p.rch), q.content))
                 continue;
-
-            int s[4];
             if constexpr (kSolid) {
-                s[0] = p.solid[0]; s[1] = p.solid[1]; s[2] = p.solid[2]; s[3] = p.solid[3];
+                shade<kSolid, kMode>(dp, nullptr, src, p, q.blend);
             } else {
-                int tx = std::min(static_cast<int>(ux * p.su), pw - 1);
-                int ty = std::min(static_cast<int>(uy * p.sv), ph - 1);
-                if (q.flipX) tx = pw - 1 - tx;
-                if (q.flipY) ty = ph - 1 - ty;
-                if (src.topDown) ty = ph - 1 - ty;
-                const std::uint8_t* t =
-                    src.rgba + (static_cast<std::size_t>(ty) * static_cast<std::size_t>(pw) + static_cast<std::size_t>(tx)) * 4;
-                s[3] = t[3];
-                if constexpr (kMode == Mode::EraseAlpha) {
-                    s[3] = mul255(s[3], p.opacity);
-                } else {
-                    if (!src.premultiplied) {
-                        s[0] = mul255(t[0], s[3]); s[1] = mul255(t[1], s[3]); s[2] = mul255(t[2], s[3]);
-                    } else {
-                        // An alpha-only erase leaves colour above its alpha;
-                        // such a pixel is drawn as the brightest valid one
-                        // (an erased hole is transparent).
-                        s[0] = std::min<int>(t[0], s[3]); s[1] = std::min<int>(t[1], s[3]); s[2] = std::min<int>(t[2], s[3]);
-                    }
-                    s[0] = mul255(s[0], p.mr); s[1] = mul255(s[1], p.mg); s[2] = mul255(s[2], p.mb);
-                    s[3] = mul255(s[3], p.opacity);
-                }
-            }
-
-            if constexpr (kMode == Mode::Over) {
-                const int k = 255 - s[3];
-                for (int c = 0; c < 4; ++c) dp[c] = static_cast<std::uint8_t>(std::min(255, s[c] + mul255(dp[c], k)));
-            } else if constexpr (kMode == Mode::EraseAlpha) {
-                dp[3] = static_cast<std::uint8_t>(mul255(dp[3], 255 - s[3]));
-            } else {
-                const int d[4] = {dp[0], dp[1], dp[2], dp[3]};
-                for (int c = 0; c < 4; ++c) {
-                    if (!p.wm[c]) continue;
-                    const int v = (s[c] * factor(q.blend.src, s, d, c) + d[c] * factor(q.blend.dst, s, d, c) + 127) / 255;
-                    dp[c] = static_cast<std::uint8_t>(std::min(v, 255));
-                }
+                shade<kSolid, kMode>(dp, texel(texelColumn(ux), texelRow(uy)), src, p, q.blend);
             }
         }
     }
@@ -228,6 +277,7 @@ void drawQuad(Canvas& canvas, const Quad& q) {
     p.mr = mul255(q.color.r, p.opacity);
     p.mg = mul255(q.color.g, p.opacity);
     p.mb = mul255(q.color.b, p.opacity);
+    p.plain = p.opacity == 255 && p.mr == 255 && p.mg == 255 && p.mb == 255;
     const ColorMask& m = canvas.mask;
     p.wm[0] = m.r; p.wm[1] = m.g; p.wm[2] = m.b; p.wm[3] = m.a;
     if (!m.r && !m.g && !m.b && !m.a) return;

@@ -1,0 +1,63 @@
+#pragma once
+// What game-host does, as a library, so the scenario tests run the very same
+// code in-process:
+//
+//   game-host [--script FILE|-] [--frame WxH] [--dt SECONDS] [--settings FILE]
+//             [--assets DIR] [--seed N] [--snapshots DIR]
+//
+// It launches the app through the driver, runs the script (or, without one,
+// 10 s of game time) and prints the trace on standard output as it happens,
+// one event a line (see Trace.h). Exit status: 0 done, 1 the launch failed,
+// 2 a bad command line, an unreadable or malformed script, or a script
+// command that could not be carried out (the message names the line).
+//
+// The game itself is reached only through a GameBinding, so this library
+// stays free of the game.
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Types.h"
+#include "host/driver/Recorder.h"
+
+namespace eng::host {
+
+struct HostOptions {
+    std::optional<std::string> script;  // a file, or "-" for standard input
+    Size frame{768, 1024};
+    float dt = 1.0f / 60;
+    std::optional<std::string> settings;  // unset: the engine's default file
+    std::optional<std::string> assets;
+    std::optional<std::uint32_t> seed;
+    std::string snapshots = "snapshots";
+    double runWithoutScript = 10.0;  // seconds of game time without a script
+    bool help = false;
+};
+
+struct HostArgs {
+    HostOptions options;
+    std::string error;  // "" when the command line is good
+};
+
+HostArgs parseHostArgs(const std::vector<std::string>& args);
+std::string hostUsage();
+
+// How the host reaches the game.
+struct GameBinding {
+    std::function<void()> appInit;           // makes the application object
+    std::function<std::string()> stateLine;  // the text of "state" events
+    std::map<std::string, std::function<void()>> javaEvents;  // loaded, failed, earned
+    std::function<void()> teardown;          // after the run: drop the app, reset game state
+};
+
+// Runs the host. The trace goes to `out` as it happens, messages to `err`;
+// standard input is `in` (for "--script -"). When `events` is given it
+// receives every recorded event. The engine is reset after the run.
+int runHost(const HostOptions& options, const GameBinding& game, std::istream& in, std::ostream& out,
+            std::ostream& err, std::vector<Event>* events = nullptr);
+
+}  // namespace eng::host
