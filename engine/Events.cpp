@@ -8,6 +8,12 @@
 #include "engine/Scene.h"
 
 namespace eng {
+namespace {
+EventListenerTouchOneByOne* asTouch(EventListener* l) {
+    return l && l->getType() == EventListener::Type::TOUCH_ONE_BY_ONE ? static_cast<EventListenerTouchOneByOne*>(l)
+                                                                      : nullptr;
+}
+}  // namespace
 
 void Touch::setTouchInfo(int id, Vec2 location) {
     id_ = id;
@@ -41,7 +47,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     if (it == listeners_.end()) return;
     listeners_.erase(it);
     listener->registered_ = false;
-    if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(listener)) t->claimed_.clear();
+    if (auto* t = asTouch(listener)) t->claimed_.clear();
     listener->release();
 }
 
@@ -54,7 +60,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
     listeners_.erase(it, listeners_.end());
     for (EventListener* l : gone) {
         l->registered_ = false;
-        if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l)) t->claimed_.clear();
+        if (auto* t = asTouch(l)) t->claimed_.clear();
         l->release();
     }
 }
@@ -67,6 +73,7 @@ std::size_t EventDispatcher::listenerCount(const Node* node) const {
 }
 
 bool EventDispatcher::inputAllowed() const { return enabled_ && !Director::getInstance()->isInTransition(); }
+
 
 bool EventDispatcher::listenerActive(const EventListener* l) const {
     return l && l->registered_ && l->enabled_ && l->node_ && !l->node_->isPaused();
@@ -135,6 +142,15 @@ struct Held {
     Held& operator=(const Held&) = delete;
 };
 
+// Holds a listener's node while its callback runs (the callback may remove it).
+struct HoldNode {
+    Node* n;
+    explicit HoldNode(Node* node) : n(node) { n->retain(); }
+    ~HoldNode() { n->release(); }
+    HoldNode(const HoldNode&) = delete;
+    HoldNode& operator=(const HoldNode&) = delete;
+};
+
 bool claims(const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
 void unclaim(std::vector<int>& ids, int id) { ids.erase(std::remove(ids.begin(), ids.end(), id), ids.end()); }
 }  // namespace
@@ -142,7 +158,7 @@ void unclaim(std::vector<int>& ids, int id) { ids.erase(std::remove(ids.begin(),
 bool EventDispatcher::dispatchTouchBegan(int id, Vec2 location) {
     // A began for a touch id still in progress restarts that touch.
     for (EventListener* l : listeners_)
-        if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l)) unclaim(t->claimed_, id);
+        if (auto* t = asTouch(l)) unclaim(t->claimed_, id);
     std::shared_ptr<Touch> touch = touchFor(id, true);
     touch->setTouchInfo(id, location);
     touch->setStart(location);
@@ -153,13 +169,16 @@ bool EventDispatcher::dispatchTouchBegan(int id, Vec2 location) {
     Held held(prioritized(EventListener::Type::TOUCH_ONE_BY_ONE));
     bool received = false;
     for (EventListener* l : held.list) {
-        if (!listenerActive(l) || !inputAllowed()) continue;
+        if (!listenerActive(l) || !enabled_) continue;
         auto* tl = static_cast<EventListenerTouchOneByOne*>(l);
         if (!tl->onTouchBegan) continue;
+        // Called through a copy: a callback may replace itself.
+        auto began = tl->onTouchBegan;
         Event event(Event::Type::TOUCH);
         event.setCurrentTarget(tl->node_);
         received = true;
-        bool claimed = tl->onTouchBegan(touch.get(), &event);
+        HoldNode hold(tl->node_);
+        bool claimed = began(touch.get(), &event);
         if (claimed && tl->registered_) tl->claimed_.push_back(id);
         if (event.isStopped() || (claimed && tl->swallow_)) break;
     }
@@ -169,7 +188,7 @@ bool EventDispatcher::dispatchTouchBegan(int id, Vec2 location) {
 std::vector<EventListener*> EventDispatcher::claimersOf(int id) const {
     std::vector<EventListener*> out;
     for (EventListener* l : listeners_) {
-        auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l);
+        auto* t = asTouch(l);
         if (t && listenerActive(l) && claims(t->claimed_, id)) out.push_back(l);
     }
     if (out.size() < 2) return out;
@@ -190,11 +209,13 @@ bool EventDispatcher::dispatchTouchMoved(int id, Vec2 location) {
     bool received = false;
     for (EventListener* l : held.list) {
         auto* tl = static_cast<EventListenerTouchOneByOne*>(l);
-        if (!listenerActive(l) || !inputAllowed() || !claims(tl->claimed_, id) || !tl->onTouchMoved) continue;
+        if (!listenerActive(l) || !enabled_ || !claims(tl->claimed_, id) || !tl->onTouchMoved) continue;
         Event event(Event::Type::TOUCH);
         event.setCurrentTarget(tl->node_);
         received = true;
-        tl->onTouchMoved(touch.get(), &event);
+        HoldNode hold(tl->node_);
+        auto moved = tl->onTouchMoved;
+        moved(touch.get(), &event);
         if (event.isStopped()) break;
     }
     return received;
@@ -210,18 +231,19 @@ bool EventDispatcher::endTouch(int id, Vec2 location, bool cancelled) {
     std::vector<EventListener*> claimers;
     if (inputAllowed()) claimers = claimersOf(id);
     for (EventListener* l : listeners_)
-        if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l)) unclaim(t->claimed_, id);
+        if (auto* t = asTouch(l)) unclaim(t->claimed_, id);
     if (claimers.empty()) return false;
     Held held(std::move(claimers));
     bool received = false;
     for (EventListener* l : held.list) {
         auto* tl = static_cast<EventListenerTouchOneByOne*>(l);
-        if (!listenerActive(l) || !inputAllowed()) continue;
-        auto& cb = cancelled ? tl->onTouchCancelled : tl->onTouchEnded;
+        if (!listenerActive(l) || !enabled_) continue;
+        auto cb = cancelled ? tl->onTouchCancelled : tl->onTouchEnded;
         if (!cb) continue;
         Event event(Event::Type::TOUCH);
         event.setCurrentTarget(tl->node_);
         received = true;
+        HoldNode hold(tl->node_);
         cb(touch.get(), &event);
         if (event.isStopped()) break;
     }
@@ -237,11 +259,13 @@ bool EventDispatcher::dispatchKeyPressed(KeyCode key) {
     bool received = false;
     for (EventListener* l : held.list) {
         auto* kl = static_cast<EventListenerKeyboard*>(l);
-        if (!listenerActive(l) || !inputAllowed() || !kl->onKeyPressed) continue;
+        if (!listenerActive(l) || !enabled_ || !kl->onKeyPressed) continue;
         Event event(Event::Type::KEYBOARD);
         event.setCurrentTarget(kl->node_);
         received = true;
-        kl->onKeyPressed(key, &event);
+        HoldNode hold(kl->node_);
+        auto pressed = kl->onKeyPressed;
+        pressed(key, &event);
         if (event.isStopped()) break;
     }
     return received;
@@ -253,11 +277,13 @@ bool EventDispatcher::dispatchKeyReleased(KeyCode key) {
     bool received = false;
     for (EventListener* l : held.list) {
         auto* kl = static_cast<EventListenerKeyboard*>(l);
-        if (!listenerActive(l) || !inputAllowed() || !kl->onKeyReleased) continue;
+        if (!listenerActive(l) || !enabled_ || !kl->onKeyReleased) continue;
         Event event(Event::Type::KEYBOARD);
         event.setCurrentTarget(kl->node_);
         received = true;
-        kl->onKeyReleased(key, &event);
+        HoldNode hold(kl->node_);
+        auto released = kl->onKeyReleased;
+        released(key, &event);
         if (event.isStopped()) break;
     }
     return received;
@@ -268,7 +294,7 @@ void EventDispatcher::clear() {
     gone.swap(listeners_);
     for (EventListener* l : gone) {
         l->registered_ = false;
-        if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l)) t->claimed_.clear();
+        if (auto* t = asTouch(l)) t->claimed_.clear();
     }
     touches_.clear();
     enabled_ = true;

@@ -122,7 +122,8 @@ public:
     bool isEnabled() const { return enabled_; }
 
     // Input entry points (design coordinates). Return true when a listener
-    // received the event.
+    // callback was called for the event. Moved / ended / cancelled go to the
+    // claimers of that touch id only; an unknown id is ignored.
     bool dispatchTouchBegan(int id, Vec2 location);
     bool dispatchTouchMoved(int id, Vec2 location);
     bool dispatchTouchEnded(int id, Vec2 location);

@@ -18,6 +18,11 @@ constexpr Vec2 kNowhere{-1.0e9f, -1.0e9f};
 
 // Sine and cosine of a clockwise angle in degrees, exact at quarter turns.
 void sinCos(float degrees, double& s, double& c) {
+    if (degrees == 0) {
+        s = 0;
+        c = 1;
+        return;
+    }
     double q = std::fmod(double(degrees), 360.0);
     if (q < 0) q += 360.0;
     if (q == 0) { s = 0; c = 1; return; }
@@ -201,20 +206,19 @@ AffineTransform Node::getNodeToWorldTransform() const {
 }
 
 AffineTransform Node::getWorldToNodeTransform(bool* ok) const {
-    // Compose the inverses from the root down, so a zero scale anywhere is
-    // detected exactly rather than through a rounded determinant.
-    AffineTransform inv;
-    bool good = true;
-    for (const Node* n = this; n; n = n->parent_) {
-        AffineTransform local = n->getNodeToParentTransform();
-        if (!local.isInvertible()) {
-            good = false;
-            break;
-        }
-        inv = inv.concat(local.inverse());
+    // Singular when any node of the chain has a singular local transform
+    // (a zero scale): checked per node, so rounding in the product cannot
+    // hide it.
+    AffineTransform world = getNodeToParentTransform();
+    bool good = world.isInvertible();
+    for (const Node* p = parent_; p && good; p = p->parent_) {
+        AffineTransform local = p->getNodeToParentTransform();
+        good = local.isInvertible();
+        world = local.concat(world);
     }
+    good = good && world.isInvertible();
     if (ok) *ok = good;
-    return good ? inv : AffineTransform::IDENTITY;
+    return good ? world.inverse() : AffineTransform::IDENTITY;
 }
 
 Rect Node::getBoundingBox() const {

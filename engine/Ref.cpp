@@ -19,9 +19,18 @@ Ref::~Ref() {
 
 void Ref::retain() { ++refCount_; }
 
+namespace {
+// The count of an object being destroyed: a retain / release pair made by
+// its destructor cannot bring it to zero a second time.
+constexpr unsigned kDestroying = 0x40000000u;
+}  // namespace
+
 void Ref::release() {
-    if (refCount_ == 0) return;  // already being destroyed
-    if (--refCount_ == 0) delete this;
+    if (refCount_ == 0) return;
+    if (--refCount_ == 0) {
+        refCount_ = kDestroying;
+        delete this;
+    }
 }
 
 Ref* Ref::autorelease() {

@@ -451,6 +451,7 @@ bool writePNG(const std::string& path, int width, int height, bool alpha, const 
     img.width = static_cast<png_uint_32>(width);
     img.height = static_cast<png_uint_32>(height);
     img.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    img.flags = PNG_IMAGE_FLAG_FAST;  // favour speed over file size
     const int channels = alpha ? 4 : 3;
     const int ok = png_image_write_to_file(&img, path.c_str(), 0, topDown.data(), width * channels, nullptr);
     png_image_free(&img);

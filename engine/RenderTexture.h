@@ -32,7 +32,8 @@ public:
     // at the bottom-left corner; the transforms of the node's ancestors are
     // not applied. So a node drawn from a layer lands in the texture where it
     // stands in the layer, as if the texture lay at the layer's origin.
-    // Outside begin() / end() it draws nothing.
+    // Each node's own opacity and colour tint apply (a parent's do not pass
+    // down). Outside begin() / end() it draws nothing.
     void visit(Node* node);
     void setColorMask(const ColorMask& m) { mask_ = m; }
     const ColorMask& getColorMask() const { return mask_; }

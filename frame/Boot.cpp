@@ -3,6 +3,8 @@
 #include <memory>
 #include <new>
 
+#include "engine/Application.h"
+#include "engine/Director.h"
 #include "engine/Jni.h"
 #include "engine/Log.h"
 #include "frame/AppDelegate.h"
@@ -71,3 +73,14 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     appInitHook(env);
     return JNI_VERSION_1_6;
 }
+
+extern "C" JNIEXPORT int gameHostLaunch(int frameWidthPixels, int frameHeightPixels) {
+    if (frameWidthPixels > 0 && frameHeightPixels > 0)
+        eng::GLView::setDefaultFrameSize(
+            eng::Size(static_cast<float>(frameWidthPixels), static_cast<float>(frameHeightPixels)));
+    if (!appDelegate()) appInitHook(nullptr);
+    AppDelegate* app = appDelegate();
+    return app && app->run() ? 1 : 0;
+}
+
+extern "C" JNIEXPORT void gameHostTick(float dt) { eng::Director::getInstance()->mainLoop(dt); }

@@ -40,3 +40,17 @@ void javaUserEarnedReward();
 bool javaRewardEvent(const std::string& event);
 
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);
+
+// ---- host hooks ---------------------------------------------------------------
+// A plain C interface for a host that loads this library at run time (the
+// Java side's System.load, or dlopen) and so cannot link against its C++
+// symbols: it starts the application and drives the frames that the phone's
+// engine would drive itself.
+extern "C" {
+// Sets the frame size in pixels every new view gets, then runs the
+// application the JNI load hook made (making one first when there is none):
+// GL attributes, then launch. Returns 1 when the launch succeeded, else 0.
+JNIEXPORT int gameHostLaunch(int frameWidthPixels, int frameHeightPixels);
+// One frame of `dt` seconds (work posted by the native entry points runs in it).
+JNIEXPORT void gameHostTick(float dt);
+}

@@ -158,6 +158,7 @@ MatchResult matchTrace(const std::vector<Event>& events, const std::vector<Expec
                        double tolerance) {
     MatchResult result;
     std::size_t from = 0;  // the first event that may match the next expectation
+    std::vector<bool> used(events.size(), false);
     for (const ExpectedEvent& want : expected) {
         auto timeOk = [&](const Event& e) { return !want.time || std::fabs(e.time - *want.time) <= tolerance; };
         std::size_t found = events.size();
@@ -168,6 +169,7 @@ MatchResult matchTrace(const std::vector<Event>& events, const std::vector<Expec
             }
         }
         if (found < events.size()) {
+            used[found] = true;
             from = found + 1;
             continue;
         }
@@ -178,7 +180,7 @@ MatchResult matchTrace(const std::vector<Event>& events, const std::vector<Expec
             if (bodyMatches(formatEventBody(events[i]), want.body))
                 detail = "it happened at " + formatTime(events[i].time) + " instead";
         for (std::size_t i = 0; i < from && i < events.size() && detail.empty(); ++i)
-            if (bodyMatches(formatEventBody(events[i]), want.body) && timeOk(events[i]))
+            if (!used[i] && bodyMatches(formatEventBody(events[i]), want.body) && timeOk(events[i]))
                 detail = "out of order: it happened at " + formatTime(events[i].time) +
                          ", before the event expected on the line above";
         if (detail.empty()) detail = "it never happened";

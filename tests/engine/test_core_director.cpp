@@ -2,6 +2,8 @@
 // scenes, what is reported, and reset.
 #include <gtest/gtest.h>
 
+#include "engine/Action.h"
+#include "engine/Queue.h"
 #include "engine/Director.h"
 #include "engine/Events.h"
 #include "engine/Scene.h"
@@ -329,4 +331,55 @@ TEST_F(CoreDirector, NullScenesAreIgnored) {
     EXPECT_EQ(TransitionFade::create(1, nullptr), nullptr);
     tick();
     EXPECT_EQ(d->getSceneCount(), 0u);
+}
+
+TEST_F(CoreDirector, ATickRunsQueueThenActionsThenTimersThenTheSceneChangeThenTheDrain) {
+    Director* d = Director::getInstance();
+    Scene* first = sceneOf<OtherLayer>();
+    runNow(first);
+    std::vector<std::string> order;
+    Node* n = first->getChildren()[0];
+    n->scheduleOnce([&](float) {
+        order.push_back("timer");
+        d->replaceScene(sceneOf<game::TitleLayer>());
+        struct Mark : Ref {
+            std::vector<std::string>* o = nullptr;
+            bool init() { return true; }
+            ~Mark() override { o->push_back("drained"); }
+        };
+        createAutoreleased<Mark>()->o = &order;
+        order.push_back(d->getRunningSceneName());
+    }, 0, "t");
+    n->runAction(CallFunc::create([&] { order.push_back("action"); }));
+    postToEngineThread([&] { order.push_back("queue"); });
+    struct Changed : coretest::Recorder {
+        std::vector<std::string>* o = nullptr;
+        void sceneChanged() override { o->push_back("changed"); }
+    } changed;
+    changed.o = &order;
+    setObserver(&changed);
+    tick();
+    setObserver(&rec);
+    EXPECT_EQ(order, (std::vector<std::string>{"queue", "action", "timer", "OtherLayer", "changed", "drained"}));
+    EXPECT_EQ(d->getRunningSceneName(), "TitleLayer");
+}
+
+TEST_F(CoreDirector, ActionsOfAPushedOverSceneFreezeAndResume) {
+    Director* d = Director::getInstance();
+    Scene* base = sceneOf<OtherLayer>();
+    runNow(base);
+    Node* n = Node::create();
+    base->addChild(n);
+    n->runAction(MoveBy::create(1.0f, Vec2(60, 0)));
+    tick(10);
+    EXPECT_NEAR(n->getPositionX(), 10, 1e-3);
+    d->pushScene(Scene::create());
+    tick();  // the eleventh step, then the push
+    tick(30);
+    EXPECT_NEAR(n->getPositionX(), 11, 1e-3);
+    d->popScene();
+    tick();
+    tick(49);
+    EXPECT_NEAR(n->getPositionX(), 60, 1e-3);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/Action.h"
 #include "engine/Director.h"
 #include "engine/Label.h"
 #include "engine/ProgressTimer.h"
@@ -457,4 +458,29 @@ TEST_F(CoreNodes, ProgressTimerClampsAndHoldsItsSprite) {
     }
     p->release();
     EXPECT_EQ(Ref::liveCount(), live);
+}
+
+TEST_F(CoreNodes, RemovalWithCleanupAndDestructionStopActions) {
+    Scene* scene = Scene::create();
+    runNow(scene);
+    Node* a = Node::create();
+    Node* b = Node::create();
+    a->addChild(b);
+    scene->addChild(a);
+    b->runAction(RepeatForever::create(MoveBy::create(1, Vec2(1, 0))));
+    a->runAction(RepeatForever::create(MoveBy::create(1, Vec2(1, 0))));
+    tick();
+    a->retain();
+    a->removeFromParentAndCleanup(false);  // kept: the actions wait
+    EXPECT_EQ(b->getNumberOfRunningActions(), 1u);
+    scene->addChild(a);
+    a->removeFromParentAndCleanup(true);
+    EXPECT_EQ(a->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(b->getNumberOfRunningActions(), 0u);
+    a->release();
+    Node* c = Node::create();
+    c->runAction(RepeatForever::create(MoveBy::create(1, Vec2(1, 0))));
+    EXPECT_EQ(ActionManager::instance().size(), 1u);
+    tick();  // c is freed by the pool
+    EXPECT_EQ(ActionManager::instance().size(), 0u);
 }
