@@ -251,7 +251,13 @@ void Director::applyPending() {
 }
 
 void Director::mainLoop(float dt) {
+    // Everything a tick does is stamped with the time at its start; the clock
+    // moves on at the end. While the frame loop is stopped nothing runs and
+    // the game's clock stands still.
     if (!animating_) return;
+    // One-shot sounds started during the previous tick end here, so each
+    // plays until the next tick at least.
+    AudioEngine::update(dt);
     runEngineThreadQueue();
     ActionManager::instance().update(dt);
     Scheduler::instance().update(dt);
@@ -259,7 +265,6 @@ void Director::mainLoop(float dt) {
         auto* t = static_cast<TransitionFade*>(stack_.back());
         if (t->step(dt)) finishTransition();
     }
-    AudioEngine::update(dt);
     applyPending();
     AutoreleasePool::instance().drain();
     time_ += dt;

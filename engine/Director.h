@@ -1,14 +1,17 @@
 #pragma once
 // The director: the scene stack and the frame tick.
 //
-// One tick (mainLoop(dt)):
+// One tick (mainLoop(dt)); what it does is stamped with the time at its
+// start, and the clock moves on by dt at its end:
 //   1. input that arrived since the last tick has already been delivered;
+//      one-shot sounds whose time is up end;
 //   2. work posted to the engine-thread queue runs;
 //   3. actions update, then scheduled callbacks fire; a running transition
 //      advances;
 //   4. a pending scene change (run, replace, push, pop) takes effect;
 //   5. the autorelease pool drains.
-// While the frame loop is stopped (background) a tick does nothing.
+// While the frame loop is stopped (background) a tick does nothing, and the
+// clock stands still.
 //
 // Scene changes: `replaceScene` with a TransitionFade starts the incoming
 // scene at once (its actions and timers count from then); the outgoing one

@@ -26,7 +26,7 @@ constexpr float kFrontScaleY = 1.18f;  // front pieces of the backdrops, the tab
 constexpr eng::Vec2 kFrontTableFinal{384, 200};
 
 constexpr float kCharacterScale = 0.7f;
-constexpr float kModeRevealDelay = 1.0f;
+constexpr float kModeRevealDelay = 0.9f;
 constexpr float kModeBackdropFade = 0.4f;
 constexpr float kModeButtonGrow = 0.5f;
 constexpr float kPopupFrameTime = 0.5f;

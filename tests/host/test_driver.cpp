@@ -325,7 +325,13 @@ TEST_F(DriverTest, BootRecordsInitLogMusicAndFirstSceneThenItsState) {
     launchWith(layerOf<DrvTickLayer>());
     EXPECT_EQ(bodies(), (std::vector<std::string>{"log main drv init", "sound play drv_music.mp3 loop=1 volume=1",
                                                   "scene DrvTickLayer fade=0", "state calls=1"}));
-    for (const Event& e : driver->recorder().events()) EXPECT_DOUBLE_EQ(e.time, 0.0) << eng::host::formatEvent(e);
+    // Before the first tick at time 0; the first scene in the first tick.
+    const auto& ev = driver->recorder().events();
+    ASSERT_EQ(ev.size(), 4u);
+    EXPECT_DOUBLE_EQ(ev[0].time, 0.0);
+    EXPECT_DOUBLE_EQ(ev[1].time, 0.0);
+    EXPECT_LE(ev[2].time, kDt + 1e-6);
+    EXPECT_DOUBLE_EQ(ev[3].time, ev[2].time);
     EXPECT_EQ(driver->sceneName(), "DrvTickLayer");
     ASSERT_NE(eng::Director::getInstance()->getOpenGLView(), nullptr);
     EXPECT_EQ(eng::Director::getInstance()->getOpenGLView()->getFrameSize(), eng::Size(768, 1024));
@@ -1049,14 +1055,21 @@ protected:
 
 TEST_F(DriverHostTest, PrintsTheTraceOfAScriptedRun) {
     EXPECT_EQ(run("wait 1.1\n"), 0) << err.str();
-    std::vector<std::string> lines;
+    std::vector<std::string> bodies;
+    std::vector<double> times;
     std::istringstream in(out.str());
-    for (std::string l; std::getline(in, l);) lines.push_back(withoutId(l));
-    EXPECT_EQ(lines, (std::vector<std::string>{"0.000 log main drv init",
-                                               "0.000 sound play drv_music.mp3 loop=1 volume=1",
-                                               "0.000 scene DrvTickLayer fade=0", "0.000 state calls=1",
-                                               "1.000 log drv tick 1"}));
-    EXPECT_EQ(events.size(), lines.size());
+    for (std::string l; std::getline(in, l);) {
+        const std::size_t blank = l.find(' ');
+        ASSERT_NE(blank, std::string::npos) << l;
+        times.push_back(std::stod(l.substr(0, blank)));
+        bodies.push_back(withoutId(l.substr(blank + 1)));
+    }
+    EXPECT_EQ(bodies, (std::vector<std::string>{"log main drv init", "sound play drv_music.mp3 loop=1 volume=1",
+                                                "scene DrvTickLayer fade=0", "state calls=1", "log drv tick 1"}));
+    ASSERT_EQ(times.size(), 5u);
+    EXPECT_EQ(times[0], 0.0);
+    EXPECT_NEAR(times[4] - times[2], 1.0, 0.0011);  // printed with three decimals
+    EXPECT_EQ(events.size(), bodies.size());
     EXPECT_EQ(g_app, nullptr);  // torn down after the run
     EXPECT_EQ(eng::Director::getInstance()->getRunningScene(), nullptr);
 }

@@ -142,8 +142,10 @@ struct Host {
     void start() {
         const std::string classes = JVM_TEST_CLASSES;
         if (!isDirectory(classes)) {
-            skipReason = "the test's Java classes were not compiled (no javac found when the build was configured;"
-                         " expected them in \"" + classes + "\")";
+            skipReason =
+                "the test's Java classes were not compiled (no javac found when the build was configured;"
+                " expected them in \"" +
+                classes + "\")";
             return;
         }
         void* jvm = ::dlopen(JVM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
@@ -176,8 +178,10 @@ struct Host {
         const jint rc = create(&vm, &envOut, &args);
         if (rc != JNI_OK || !vm || !envOut) {
             vm = nullptr;
-            skipReason = "JNI_CreateJavaVM failed with code " + std::to_string(rc) + "; the VM said: " +
-                         vmOutputSince(0);
+            const std::string said = vmOutputSince(0);
+            skipReason = "JNI_CreateJavaVM(\"" + std::string(JVM_LIBRARY) + "\") failed with code " +
+                         std::to_string(rc) +
+                         (said.empty() ? "; the VM's reason is on standard error" : "; the VM said: " + said);
             return;
         }
         env = static_cast<JNIEnv*>(envOut);
@@ -367,8 +371,7 @@ protected:
 // ---- Java -> native ---------------------------------------------------------------
 
 TEST_F(JvmGame, TheFiveEntryPointsAreExportedWithTheirJavaNames) {
-    for (const char* name : {"JNI_OnLoad",
-                             "Java_com_sdk_pelvranoth_PelvranothRewardedAdmob_PelvranothOnRewardADLoaded",
+    for (const char* name : {"JNI_OnLoad", "Java_com_sdk_pelvranoth_PelvranothRewardedAdmob_PelvranothOnRewardADLoaded",
                              "Java_com_sdk_pelvranoth_PelvranothRewardedAdmob_PelvranothOnRewardAdFailedToLoad",
                              "Java_com_sdk_pelvranoth_PelvranothRewardedAdmob_PelvranothOnUserEarnedReward",
                              "Java_com_brenquovix_adlibrary_AdMobManager_rewardCompleted",
@@ -496,8 +499,7 @@ INSTANTIATE_TEST_SUITE_P(
                  callVoid, "interstitialAd()"},
         VoidCase{"rewardVideo", "_ZN10Pelvranoth13showRewardAdsEv", "Pelvranoth::showRewardAds()", callVoid,
                  "RewardVideoAD()"},
-        VoidCase{"moreApps", "_ZN10Pelvranoth12showMoreAppsEv", "Pelvranoth::showMoreApps()", callVoid,
-                 "moreApps()"},
+        VoidCase{"moreApps", "_ZN10Pelvranoth12showMoreAppsEv", "Pelvranoth::showMoreApps()", callVoid, "moreApps()"},
         VoidCase{"iconShow", "_ZN10Pelvranoth10showIconAdEffff", "Pelvranoth::showIconAd(float, float, float, float)",
                  [](void* op) { reinterpret_cast<void (*)(float, float, float, float)>(op)(119, 929, 100, 100); },
                  "showIconAd(97,84,140,187)"},
@@ -566,14 +568,12 @@ TEST_P(JvmGameBannerHeight, IsParsedFromTheJavaText) {
     EXPECT_EQ(takeCalls(), "bannerHeight()");
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, JvmGameBannerHeight,
-                         ::testing::Values(HeightCase{"digits", "90", 90}, HeightCase{"blanksDigitsLetters", "  120px", 120},
-                                           HeightCase{"letters", "abc", 0}, HeightCase{"empty", "", 0},
-                                           HeightCase{"nullString", std::nullopt, 0},
-                                           HeightCase{"tallerThanTheFrame", "1921", 0}),
-                         [](const ::testing::TestParamInfo<HeightCase>& info) {
-                             return std::string(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, JvmGameBannerHeight,
+    ::testing::Values(HeightCase{"digits", "90", 90}, HeightCase{"blanksDigitsLetters", "  120px", 120},
+                      HeightCase{"letters", "abc", 0}, HeightCase{"empty", "", 0},
+                      HeightCase{"nullString", std::nullopt, 0}, HeightCase{"tallerThanTheFrame", "1921", 0}),
+    [](const ::testing::TestParamInfo<HeightCase>& info) { return std::string(info.param.label); });
 
 TEST_F(JvmGame, ABannerHeightThatThrowsIsZero) {
     auto height = operation<int (*)()>("_ZN10Pelvranoth15getBannerHeightEv", "Pelvranoth::getBannerHeight()");

@@ -1,0 +1,72 @@
+#pragma once
+// The top bar of a step scene: the level button, the more-games button
+// (squashing, parked off screen at the end of set-up for good) and the Next
+// button, each made with scale mode 1 (uniform SCALE_RATIO).
+//
+// The level button's opacity is its state: kOpacityReady while it may be
+// pressed, kOpacityPressed from a press until the fade-in that follows the
+// exit popup's push has brought it back.
+#include <functional>
+
+#include "engine/Types.h"
+
+namespace eng {
+class Node;
+class Sprite;
+}  // namespace eng
+
+namespace step {
+
+struct TopBarSpec {
+    int levelZ = 0;
+    bool hasMoreGames = true;
+    int moreGamesZ = 0;
+    bool hasNext = true;
+    int nextZ = 5;
+    eng::Vec2 nextPosition{1100, 750};  // design units, scaled when placed
+};
+
+class TopBar {
+public:
+    static constexpr const char* kLevelImage = "UI_Level.png";
+    static constexpr const char* kMoreGamesImage = "UI_MoreGames.png";
+    static constexpr const char* kNextImage = "UI_Next.png";
+    static constexpr eng::Vec2 kLevelPosition{70, 970};       // design units
+    static constexpr eng::Vec2 kMoreGamesPosition{180, 970};  // design units
+
+    // Pushes the exit popup over the running scene; the step scene decides
+    // whether a delayed push still goes ahead.
+    struct PopupPusher {
+        // Counts the exit popups this scene has pushed so far.
+        std::function<int()> pushCount;
+        std::function<void()> push;
+    };
+
+    // Builds the buttons on `layer` in the order level, more-games, Next and
+    // starts the more-games squash.
+    void build(eng::Node* layer, const TopBarSpec& spec);
+    // The banner shift: when the banner height h (asked once) is not 0, each
+    // button moves down by half of a height asked again for it (integer
+    // division).
+    void applyBannerShift();
+    // The end of set-up: the more-games button goes to kFarAway for good.
+    void parkMoreGames();
+
+    // A touch at `point` (the layer's space). When it lies in the level
+    // button's box and the button is ready: "Other button.mp3", the button
+    // is pressed (pulse), and 0.2 s later the exit popup is pushed, unless
+    // one has been pushed since the press; a 0.1 s fade-in then re-arms the
+    // button. Returns true when the press was taken.
+    bool touch(eng::Vec2 point, const PopupPusher& pusher);
+
+    eng::Sprite* levelButton() const { return level_; }
+    eng::Sprite* moreGamesButton() const { return moreGames_; }
+    eng::Sprite* nextButton() const { return next_; }
+
+private:
+    eng::Sprite* level_ = nullptr;
+    eng::Sprite* moreGames_ = nullptr;
+    eng::Sprite* next_ = nullptr;
+};
+
+}  // namespace step
