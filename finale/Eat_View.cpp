@@ -11,6 +11,8 @@
 #include "frame/GameState.h"
 #include "frame/Pelvranoth.h"
 #include "frame/SceneFactory.h"
+#include "levels/common/BackdropCircus.h"
+#include "levels/common/BackdropNightStreet.h"
 #include "toolkit/GeneratorClass.h"
 
 namespace {
@@ -21,12 +23,11 @@ constexpr int kScaleUniform = 1;
 constexpr int kUnscaled = 0;
 
 constexpr float kLayerScaleY = 0.85f;
-constexpr float kTallScaleY = 1.3f;    // back pieces of the backdrops, overlays
-constexpr float kFrontScaleY = 1.18f;  // front pieces of the backdrops, the table
-constexpr eng::Vec2 kFrontTableFinal{384, 200};
+constexpr float kTallScaleY = 1.3f;    // the dark overlays
+constexpr float kFrontScaleY = 1.18f;  // the table and its upper copy
 
 constexpr float kCharacterScale = 0.7f;
-constexpr float kModeRevealDelay = 0.9f;
+constexpr float kModeRevealDelay = 1.0f;
 constexpr float kModeBackdropFade = 0.4f;
 constexpr float kModeButtonGrow = 0.5f;
 constexpr float kPopupFrameTime = 0.5f;
@@ -108,7 +109,7 @@ bool Eat_View::init() {
     }
 
     // 19. - 22. Final scales and the last level's missing Next.
-    finishScales(level);
+    finishScales();
     if (WHICHLEVEL_NO == kLastLevelNoNext && nextBtn_) nextBtn_->setVisible(false);
     return true;
 }
@@ -131,9 +132,12 @@ void Eat_View::registerListeners() {
 
 void Eat_View::buildBackdrop(int level) {
     switch (level) {
-        case 3: circus_ = buildCircusBackdrop(this); break;
-        case 5: nightStreet_ = buildNightStreetBackdrop(this); break;
-        default: break;  // levels 1, 2, 4: the step scenes' street, beach and park
+        case 1: backdrop_ = step::buildStreetBackdrop(this); break;
+        case 2: backdrop_ = step::buildBeachBackdrop(this); break;
+        case 3: backdrop_ = step::buildCircusBackdrop(this); break;
+        case 4: backdrop_ = step::buildParkBackdrop(this); break;
+        case 5: backdrop_ = step::buildNightStreetBackdrop(this); break;
+        default: break;  // no level, no backdrop
     }
 }
 
@@ -266,34 +270,9 @@ void Eat_View::buildGoodJobPopup() {
             eng::DelayTime::create(kSprinkleRest))));
 }
 
-void Eat_View::finishScales(int level) {
+void Eat_View::finishScales() {
     setScaleY(kLayerScaleY);
-    auto tall = [](eng::Node* n) {
-        if (n) n->setScaleY(kTallScaleY);
-    };
-    auto front = [](eng::Node* n, bool moves) {
-        if (!n) return;
-        n->setScaleY(kFrontScaleY);
-        if (moves) n->setPosition(scaled(kFrontTableFinal.x, kFrontTableFinal.y));
-    };
-    switch (level) {
-        case 1:
-            tall(streetFar_);
-            tall(streetMiddle_);
-            front(streetFront_, false);
-            break;
-        case 2:
-            tall(beachSky_);
-            front(beachTable_, true);
-            break;
-        case 3: finishCircusBackdrop(circus_); break;
-        case 4:
-            tall(parkView_);
-            front(parkTable_, true);
-            break;
-        case 5: finishNightStreetBackdrop(nightStreet_); break;
-        default: break;
-    }
+    backdrop_.applyFinalScale();
     if (table_) table_->setScaleY(kFrontScaleY);
     if (upperTable_) upperTable_->setScaleY(kFrontScaleY);
 }

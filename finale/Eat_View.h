@@ -26,8 +26,7 @@
 #include "engine/Sprite.h"
 #include "engine/Ui.h"
 #include "finale/EatViewData.h"
-#include "levels/common/BackdropCircus.h"
-#include "levels/common/BackdropNightStreet.h"
+#include "levels/common/Backdrops.h"
 
 class Eat_View : public eng::Layer {
 public:
@@ -93,9 +92,9 @@ public:
     // ---- what the scene holds ----------------------------------------------------
     const eng::Size& visibleSize() const { return visibleSize_; }
     eng::Vec2 lastTouchPoint() const { return lastTouch_; }
-    // The backdrop of the level played; only one of them is filled.
-    const CircusBackdrop& circusBackdrop() const { return circus_; }
-    const NightStreetBackdrop& nightStreetBackdrop() const { return nightStreet_; }
+    // The backdrop of the level played (the step scenes' own: street,
+    // beach, circus, park or night street); empty for a level outside 1..5.
+    const step::Backdrop& backdrop() const { return backdrop_; }
 
     eng::Sprite* levelButton() const { return levelBtn_; }
     eng::Sprite* recipeButton() const { return recipeBtn_; }
@@ -162,7 +161,7 @@ private:
     void buildBiteTargets();
     void buildEraser();
     void buildGoodJobPopup();
-    void finishScales(int level);
+    void finishScales();
 
     // ---- product rebuild (Eat_ViewProduct.cpp) ---------------------------
     void buildProduct();
@@ -171,17 +170,7 @@ private:
     eng::Size visibleSize_;
     eng::Vec2 lastTouch_;
 
-    // Backdrop of the level played (the street, beach and park come from
-    // the step scenes' shared backdrops: their tall and front pieces only).
-    eng::Node* streetFar_ = nullptr;      // level 1, tall
-    eng::Node* streetMiddle_ = nullptr;   // level 1, tall
-    eng::Node* streetFront_ = nullptr;    // level 1, front
-    eng::Node* beachSky_ = nullptr;       // level 2, tall
-    eng::Node* beachTable_ = nullptr;     // level 2, front (moves)
-    eng::Node* parkView_ = nullptr;       // level 4, tall
-    eng::Node* parkTable_ = nullptr;      // level 4, front (moves)
-    CircusBackdrop circus_;               // level 3
-    NightStreetBackdrop nightStreet_;     // level 5
+    step::Backdrop backdrop_;
 
     eng::Sprite* levelBtn_ = nullptr;
     eng::Sprite* recipeBtn_ = nullptr;

@@ -1,61 +1,59 @@
 #include "levels/common/BackdropCircus.h"
 
-#include <string>
-#include <vector>
-
 #include "engine/Action.h"
+#include "engine/Skeleton.h"
+#include "engine/Sprite.h"
 #include "frame/GameState.h"
+#include "levels/common/StepHelpers.h"
 #include "toolkit/GeneratorClass.h"
 
+namespace step {
 namespace {
 
-constexpr int kScaleXY = 2;  // toolkit scale mode: (SCALE_RATIO_X, SCALE_RATIO_Y)
+constexpr int kScaleXY = 2;  // toolkit scale modes
 constexpr int kUnscaled = 0;
 constexpr float kFlagFrameTime = 0.15f;
 constexpr float kCarouselFrameTime = 0.13f;
-constexpr int kAnimationFrames = 4;
-constexpr float kTallScaleY = 1.3f;
-constexpr float kFrontScaleY = 1.18f;
-constexpr eng::Vec2 kFrontTableFinal{384, 200};
 
-eng::Vec2 scaled(float x, float y) { return eng::Vec2(x * SCALE_RATIO_X, y * SCALE_RATIO_Y); }
-
-// Frames prefix + 1..count + suffix, shown one after another forever.
-void runFramesForever(eng::Node* node, const char* prefix, int count, const char* suffix, float frameTime) {
+void animateForever(eng::Node* node, const char* pattern, float frameTime) {
     if (!node) return;
-    std::vector<std::string> frames;
-    for (int i = 1; i <= count; ++i) frames.push_back(std::string(prefix) + std::to_string(i) + suffix);
-    if (eng::Animation* animation = eng::Animation::create(frames, frameTime))
-        node->runAction(eng::RepeatForever::create(eng::Animate::create(animation)));
+    if (eng::ActionInterval* animation = frames(names(pattern, 1, 4), frameTime))
+        node->runAction(eng::RepeatForever::create(animation));
 }
 
 }  // namespace
 
-CircusBackdrop buildCircusBackdrop(eng::Node* layer) {
-    CircusBackdrop b;
+Backdrop buildCircusBackdrop(eng::Node* layer) {
+    Backdrop b;
     if (!layer) return b;
-    b.back = Gen.GetSprite(layer, kScaleXY, "v3_bg.png", scaled(384, 512));
-    b.circus = Gen.GetSprite(layer, kScaleXY, "v3_circus.png", scaled(389, 763));
-    b.flag = Gen.GetSprite(b.circus, kUnscaled, eng::Vec2(152, 197));
-    runFramesForever(b.flag, "v3_flag_anim", kAnimationFrames, ".png", kFlagFrameTime);
-    b.carousel = Gen.GetSprite(layer, kScaleXY, scaled(179, 776));
-    runFramesForever(b.carousel, "v3_marry_anim", kAnimationFrames, ".png", kCarouselFrameTime);
-    b.coaster = eng::SkeletonAnimation::createWithJsonFile("coster.json", "coster.atlas", 1.0f);
-    if (b.coaster) {
-        b.coaster->setScale(SCALE_RATIO_X, SCALE_RATIO_Y);
-        b.coaster->setPosition(scaled(493, 659));
-        layer->addChild(b.coaster);
-        b.coaster->setAnimation(0, "Idle", true);
+    auto add = [&b](eng::Node* n) {
+        if (n) b.pieces.push_back(n);
+    };
+
+    eng::Sprite* back = Gen.GetSprite(layer, kScaleXY, "v3_bg.png", scaled(384, 512));
+    add(back);
+    eng::Sprite* circus = Gen.GetSprite(layer, kScaleXY, "v3_circus.png", scaled(389, 763));
+    add(circus);
+    animateForever(Gen.GetSprite(circus, kUnscaled, eng::Vec2(152, 197)), "v3_flag_anim%d.png", kFlagFrameTime);
+
+    eng::Sprite* carousel = Gen.GetSprite(layer, kScaleXY, scaled(179, 776));
+    add(carousel);
+    animateForever(carousel, "v3_marry_anim%d.png", kCarouselFrameTime);
+
+    if (eng::SkeletonAnimation* coaster = eng::SkeletonAnimation::createWithJsonFile("coster.json", "coster.atlas", 1.0f)) {
+        coaster->setScale(SCALE_RATIO_X, SCALE_RATIO_Y);
+        coaster->setPosition(scaled(493, 659));
+        layer->addChild(coaster);
+        coaster->setAnimation(0, "Idle", true);
+        add(coaster);
     }
-    b.gate = Gen.GetSprite(layer, kScaleXY, "v3_circus_gate.png", scaled(384, 698));
-    b.frontTable = Gen.GetSprite(layer, kScaleXY, "v3_front_table.png", scaled(384, 246));
+
+    add(Gen.GetSprite(layer, kScaleXY, "v3_circus_gate.png", scaled(384, 698)));
+    b.front = Gen.GetSprite(layer, kScaleXY, "v3_front_table.png", scaled(384, 246));
+    add(b.front);
+    b.frontMovesTo = eng::Vec2(384, 200);
+    if (back) b.backPieces = {back};
     return b;
 }
 
-void finishCircusBackdrop(const CircusBackdrop& b) {
-    if (b.back) b.back->setScaleY(kTallScaleY);
-    if (b.frontTable) {
-        b.frontTable->setScaleY(kFrontScaleY);
-        b.frontTable->setPosition(scaled(kFrontTableFinal.x, kFrontTableFinal.y));
-    }
-}
+}  // namespace step

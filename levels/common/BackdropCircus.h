@@ -1,27 +1,15 @@
 #pragma once
 // The circus backdrop of level 3, shown by its three step scenes and by the
-// finale. Built in one call on a layer (every piece at z 0, scaled by the
-// two ratios, in draw order: back, circus with its flag, carousel, coaster,
-// gate, front table); the end-of-set-up scales come from a second call made
-// after the scene's other nodes, as the scenes do for every backdrop.
-#include "engine/Node.h"
-#include "engine/Skeleton.h"
-#include "engine/Sprite.h"
+// finale: back, circus (with its waving flag), carousel, coaster skeleton,
+// gate and front table, all at z 0 and scaled by the two ratios. The back
+// takes the vertical scale 1.3 at the end of set-up; the front table 1.18,
+// moving to (384, 200) scaled (Backdrop::applyFinalScale).
+#include "levels/common/Backdrops.h"
 
-struct CircusBackdrop {
-    eng::Sprite* back = nullptr;        // "v3_bg.png", the tall piece
-    eng::Sprite* circus = nullptr;      // "v3_circus.png"
-    eng::Sprite* flag = nullptr;        // empty sprite on the circus, frame animation
-    eng::Sprite* carousel = nullptr;    // empty sprite, frame animation
-    eng::SkeletonAnimation* coaster = nullptr;  // "coster" skeleton playing "Idle"
-    eng::Sprite* gate = nullptr;        // "v3_circus_gate.png"
-    eng::Sprite* frontTable = nullptr;  // "v3_front_table.png", the front piece
-};
+namespace step {
 
-// Adds the circus pieces to `layer` and starts their animations (all run
-// until the scene goes). A null layer builds nothing.
-CircusBackdrop buildCircusBackdrop(eng::Node* layer);
+// Adds the circus pieces to `layer` and starts their endless animations. A
+// null layer builds nothing.
+Backdrop buildCircusBackdrop(eng::Node* layer);
 
-// The end-of-set-up scales: the back to vertical scale 1.3; the front table
-// to 1.18, moved to (384, 200) scaled. Missing pieces are skipped.
-void finishCircusBackdrop(const CircusBackdrop& backdrop);
+}  // namespace step

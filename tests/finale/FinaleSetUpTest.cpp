@@ -124,6 +124,21 @@ TEST_P(FinaleBackdrops, ShowTheLevelsPiecesWithTheirFinalScales) {
 INSTANTIATE_TEST_SUITE_P(
     Levels, FinaleBackdrops,
     ::testing::Values(
+        BackdropCase{"Street",
+                     1,
+                     {{"R1_bg_bck.png", scaled(384, 512), kRx, 1.3f, 0},
+                      {"R1_bus.png", scaled(-600, 711), kSr, kSr, 0},
+                      {"R1_car.png", scaled(-600, 710), kSr, kSr, 0},
+                      {"R1_scooter.png", scaled(1300, 694), kSr, kSr, 0},
+                      {"R1_bg_middle.png", scaled(384, 512), kRx, 1.3f, 0},
+                      {"R1_bg_frnt.png", scaled(384, 512), kRx, 1.18f, 0}},
+                     {"R2Table.png", "R2_BG.png", "v3_bg.png", "v3_front_table.png", "R5_BG.png"}},
+        BackdropCase{"Beach",
+                     2,
+                     {{"R2_BG.png", scaled(384, 512), kRx, 1.3f, 0},
+                      {"R2_Hut.png", scaled(384, 512), kRx, kRy, 0},
+                      {"R2Table.png", scaled(384, 200), kRx, 1.18f, 0}},
+                     {"R1_bg_bck.png", "v3_bg.png", "v3_front_table.png", "R5_BG.png"}},
         BackdropCase{"Circus",
                      3,
                      {{"v3_bg.png", scaled(384, 512), kRx, 1.3f, 0},
@@ -131,6 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                       {"v3_circus_gate.png", scaled(384, 698), kRx, kRy, 0},
                       {"v3_front_table.png", scaled(384, 200), kRx, 1.18f, 0}},
                      {"R2Table.png", "R5_BG.png", "R1_bg_bck.png", "R2_BG.png"}},
+        // The park's pieces are skeletons (checked below) and the front table.
+        BackdropCase{"Park",
+                     4,
+                     {{"v3_front_table.png", scaled(384, 200), kRx, 1.18f, 0}},
+                     {"R2Table.png", "R1_bg_bck.png", "R2_BG.png", "v3_bg.png", "R5_BG.png"}},
         BackdropCase{"NightStreet",
                      5,
                      {{"R5_BG.png", scaled(384, 512), kRx, 1.3f, 0},
@@ -144,60 +164,95 @@ INSTANTIATE_TEST_SUITE_P(
                      {"v3_bg.png", "v3_front_table.png", "R1_bg_bck.png", "R2_BG.png"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The skeletons of a scene, by JSON file, in draw order.
+std::vector<eng::SkeletonAnimation*> skeletons(eng::Node* root) {
+    std::vector<eng::SkeletonAnimation*> out;
+    if (root)
+        root->visitInDrawOrder([&](eng::Node* n) {
+            if (auto* s = dynamic_cast<eng::SkeletonAnimation*>(n)) out.push_back(s);
+        });
+    return out;
+}
+
+TEST_F(FinaleTest, ParkBackdropIsFourIdlingSkeletonsWithTheViewStretched) {
+    useOddRatios();
+    LEVEL = 4;
+    routeToFinale();
+    std::vector<std::string> files;
+    for (eng::SkeletonAnimation* s : skeletons(view())) files.push_back(s->getJsonFile());
+    const std::vector<std::string> expected = {"view.json", "boy2.json", "boy 1.json", "girl1.json",
+                                               "brother_cross_sit.json"};
+    EXPECT_EQ(files, expected);
+    eng::SkeletonAnimation* park = skeletons(view()).front();
+    EXPECT_AT(info(park), scaled(0, 167));
+    EXPECT_SCALE(info(park), kRx, 1.3f);
+    ASSERT_NE(park->getCurrent(0), nullptr);
+    EXPECT_EQ(park->getCurrent(0)->animation, "Idle");
+}
+
+TEST_F(FinaleTest, StreetScooterLeansForward) {
+    LEVEL = 1;
+    routeToFinale();
+    EXPECT_NEAR(node("R1_scooter.png").rotation, -5.0f, kEps);
+}
+
 TEST_F(FinaleTest, CircusFlagAndCarouselAnimateForeverAndTheCoasterIdles) {
     useOddRatios();
     LEVEL = 3;
     routeToFinale();
-    const CircusBackdrop& c = view()->circusBackdrop();
-    ASSERT_NE(c.flag, nullptr);
-    ASSERT_NE(c.carousel, nullptr);
-    ASSERT_NE(c.coaster, nullptr);
-    EXPECT_EQ(c.flag->getParent(), c.circus);
-    EXPECT_AT(info(c.flag), eng::Vec2(152, 197));
-    EXPECT_SCALE(info(c.flag), 1.0f, 1.0f);
-    EXPECT_AT(info(c.carousel), scaled(179, 776));
-    EXPECT_SCALE(info(c.carousel), kRx, kRy);
-    EXPECT_EQ(c.coaster->getJsonFile(), "coster.json");
-    EXPECT_AT(info(c.coaster), scaled(493, 659));
-    EXPECT_SCALE(info(c.coaster), kRx, kRy);
-    ASSERT_NE(c.coaster->getCurrent(0), nullptr);
-    EXPECT_EQ(c.coaster->getCurrent(0)->animation, "Idle");
-    EXPECT_TRUE(c.coaster->getCurrent(0)->loop);
+    const step::Backdrop& b = view()->backdrop();
+    ASSERT_EQ(b.pieces.size(), 6u);  // back, circus, carousel, coaster, gate, front table
+    eng::Node* circus = b.pieces[1];
+    ASSERT_EQ(circus->getChildrenCount(), 1u);
+    eng::Node* flag = circus->getChildren()[0];
+    eng::Node* carousel = b.pieces[2];
+    auto* coaster = dynamic_cast<eng::SkeletonAnimation*>(b.pieces[3]);
+    ASSERT_NE(coaster, nullptr);
+    EXPECT_AT(info(flag), eng::Vec2(152, 197));
+    EXPECT_SCALE(info(flag), 1.0f, 1.0f);
+    EXPECT_EQ(imageOf(carousel), "");
+    EXPECT_AT(info(carousel), scaled(179, 776));
+    EXPECT_SCALE(info(carousel), kRx, kRy);
+    EXPECT_EQ(coaster->getJsonFile(), "coster.json");
+    EXPECT_FLOAT_EQ(coaster->getSkeletonScale(), 1.0f);
+    EXPECT_AT(info(coaster), scaled(493, 659));
+    EXPECT_SCALE(info(coaster), kRx, kRy);
+    ASSERT_NE(coaster->getCurrent(0), nullptr);
+    EXPECT_EQ(coaster->getCurrent(0)->animation, "Idle");
+    EXPECT_TRUE(coaster->getCurrent(0)->loop);
 
     advanceTo(0.2);  // flag frame 2 (0.15 s each), carousel frame 2 (0.13 s each)
-    EXPECT_EQ(imageOf(c.flag), "v3_flag_anim2.png");
-    EXPECT_EQ(imageOf(c.carousel), "v3_marry_anim2.png");
+    EXPECT_EQ(imageOf(flag), "v3_flag_anim2.png");
+    EXPECT_EQ(imageOf(carousel), "v3_marry_anim2.png");
     advanceTo(0.7);  // the flag has wrapped round to frame 1, the carousel to frame 2
-    EXPECT_EQ(imageOf(c.flag), "v3_flag_anim1.png");
-    EXPECT_EQ(imageOf(c.carousel), "v3_marry_anim2.png");
+    EXPECT_EQ(imageOf(flag), "v3_flag_anim1.png");
+    EXPECT_EQ(imageOf(carousel), "v3_marry_anim2.png");
 }
 
 TEST_F(FinaleTest, NightStreetStarsPulseInTwoPhasesAndTurn) {
     useOddRatios();
     LEVEL = 5;
     routeToFinale();
-    const NightStreetBackdrop& b = view()->nightStreetBackdrop();
     const eng::Vec2 places[9] = {{30, 989}, {108, 954}, {183, 987}, {348, 980}, {504, 950},
                                  {634, 990}, {718, 988}, {258, 945}, {471, 1002}};
-    EXPECT_EQ(nodes("R5BgStar.png").size(), 9u);
+    const auto stars = nodes("R5BgStar.png");
+    ASSERT_EQ(stars.size(), 9u);
     for (int i = 0; i < 9; ++i) {
-        ASSERT_NE(b.stars[i], nullptr);
-        EXPECT_AT(info(b.stars[i]), scaled(places[i].x, places[i].y));
-        EXPECT_SCALE(info(b.stars[i]), kSr, kSr);
+        EXPECT_AT(stars[i], scaled(places[i].x, places[i].y));
+        EXPECT_SCALE(stars[i], kSr, kSr);
     }
     advanceTo(0.25);
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i + 1);
         const float expected = i < 4 ? 1.05f * kSr : kSr;
-        EXPECT_SCALE(info(b.stars[i]), expected, expected);
-        EXPECT_NEAR(b.stars[i]->getRotation(), 180.0f, 0.01f);
+        EXPECT_SCALE(info(stars[i].node), expected, expected);
+        EXPECT_NEAR(stars[i].node->getRotation(), 180.0f, 0.01f);
     }
     advanceTo(0.75);
     for (int i = 0; i < 9; ++i) {
         SCOPED_TRACE(i + 1);
-        const float expected = i < 4 ? 1.05f * kSr : 1.05f * kSr;
-        EXPECT_SCALE(info(b.stars[i]), expected, expected);
-        EXPECT_NEAR(b.stars[i]->getRotation(), 180.0f, 0.01f);
+        EXPECT_SCALE(info(stars[i].node), 1.05f * kSr, 1.05f * kSr);  // halfway back, either way
+        EXPECT_NEAR(stars[i].node->getRotation(), 180.0f, 0.01f);
     }
 }
 
@@ -205,17 +260,19 @@ TEST_F(FinaleTest, NightStreetLightsBlinkTheMoonRocksAndTheCarsDriveAcross) {
     useOddRatios();
     LEVEL = 5;
     routeToFinale();
-    const NightStreetBackdrop& b = view()->nightStreetBackdrop();
-    ASSERT_NE(b.streetLight1, nullptr);
-    ASSERT_NE(b.streetLight2, nullptr);
-    ASSERT_NE(b.car1, nullptr);
-    ASSERT_NE(b.car2, nullptr);
+    eng::Node* lamp1 = node("R5BgSLight1.png").node;
+    eng::Node* lamp2 = node("R5BgSLight11.png").node;
+    eng::Node* car2 = node("R5BgCarB2.png").node;
+    eng::Node* car1 = node("R5BgCarB1.png").node;
+    eng::Node* lights = node("R5BgBLight1.png").node;
+    eng::Node* moon = node("R5BgMoon.png").node;
+    ASSERT_TRUE(lamp1 && lamp2 && car1 && car2 && lights && moon);
 
     // Each lamp's glow sits at its centre, behind it.
-    ASSERT_EQ(b.streetLight1->getChildrenCount(), 1u);
-    ASSERT_EQ(b.streetLight2->getChildrenCount(), 1u);
-    eng::Node* glow1 = b.streetLight1->getChildren()[0];
-    eng::Node* glow2 = b.streetLight2->getChildren()[0];
+    ASSERT_EQ(lamp1->getChildrenCount(), 1u);
+    ASSERT_EQ(lamp2->getChildrenCount(), 1u);
+    eng::Node* glow1 = lamp1->getChildren()[0];
+    eng::Node* glow2 = lamp2->getChildren()[0];
     EXPECT_EQ(imageOf(glow1), "R5BgSLight3.png");
     EXPECT_EQ(imageOf(glow2), "R5BgSLight13.png");
     for (eng::Node* glow : {glow1, glow2}) {
@@ -225,41 +282,41 @@ TEST_F(FinaleTest, NightStreetLightsBlinkTheMoonRocksAndTheCarsDriveAcross) {
 
     // The cars: wheels and lights in the cars' own space.
     const std::vector<std::string> car2Parts = {"R5BgCarL.png", "R5BgCarW2.png", "R5BgCarW2.png", "R5BgCarL.png"};
-    EXPECT_EQ(childImages(b.car2), car2Parts);
-    EXPECT_AT(info(b.car2->getChildren()[0]), eng::Vec2(320, 55));
-    EXPECT_AT(info(b.car2->getChildren()[1]), eng::Vec2(50, 35));
-    EXPECT_AT(info(b.car2->getChildren()[2]), eng::Vec2(218, 35));
-    EXPECT_AT(info(b.car2->getChildren()[3]), eng::Vec2(330, 50));
+    EXPECT_EQ(childImages(car2), car2Parts);
+    EXPECT_AT(info(car2->getChildren()[0]), eng::Vec2(320, 55));
+    EXPECT_AT(info(car2->getChildren()[1]), eng::Vec2(50, 35));
+    EXPECT_AT(info(car2->getChildren()[2]), eng::Vec2(218, 35));
+    EXPECT_AT(info(car2->getChildren()[3]), eng::Vec2(330, 50));
     const std::vector<std::string> car1Parts = {"R5BgCarL.png", "R5BgCarW1.png", "R5BgCarW1.png", "R5BgCarL.png"};
-    EXPECT_EQ(childImages(b.car1), car1Parts);
-    EXPECT_AT(info(b.car1->getChildren()[0]), eng::Vec2(-55, 70));
-    EXPECT_AT(info(b.car1->getChildren()[1]), eng::Vec2(295, 48));
-    EXPECT_AT(info(b.car1->getChildren()[2]), eng::Vec2(67, 48));
-    EXPECT_AT(info(b.car1->getChildren()[3]), eng::Vec2(-50, 75));
+    EXPECT_EQ(childImages(car1), car1Parts);
+    EXPECT_AT(info(car1->getChildren()[0]), eng::Vec2(-55, 70));
+    EXPECT_AT(info(car1->getChildren()[1]), eng::Vec2(295, 48));
+    EXPECT_AT(info(car1->getChildren()[2]), eng::Vec2(67, 48));
+    EXPECT_AT(info(car1->getChildren()[3]), eng::Vec2(-50, 75));
     for (int i : {0, 3}) {
-        EXPECT_TRUE(static_cast<eng::Sprite*>(b.car2->getChildren()[i])->isFlippedX());
-        EXPECT_FALSE(static_cast<eng::Sprite*>(b.car1->getChildren()[i])->isFlippedX());
+        EXPECT_TRUE(static_cast<eng::Sprite*>(car2->getChildren()[i])->isFlippedX());
+        EXPECT_FALSE(static_cast<eng::Sprite*>(car1->getChildren()[i])->isFlippedX());
     }
 
     advanceTo(0.25);
     EXPECT_EQ(imageOf(glow1), "R5BgSLight2.png");
     EXPECT_EQ(imageOf(glow2), "R5BgSLight13.png");
     advanceTo(0.5);
-    EXPECT_NEAR(b.car2->getChildren()[1]->getRotation(), 180.0f, 0.01f);  // wheels: +360 a second
-    EXPECT_NEAR(b.car1->getChildren()[1]->getRotation(), -180.0f, 0.01f);  // and -360
+    EXPECT_NEAR(car2->getChildren()[1]->getRotation(), 180.0f, 0.01f);   // wheels: +360 a second
+    EXPECT_NEAR(car1->getChildren()[1]->getRotation(), -180.0f, 0.01f);  // and -360
     advanceTo(0.75);
     EXPECT_EQ(imageOf(glow1), "R5BgSLight3.png");
     EXPECT_EQ(imageOf(glow2), "R5BgSLight12.png");
     advanceTo(1.5);
-    EXPECT_EQ(imageOf(b.buildingLights), "R5BgBLight2.png");
-    EXPECT_NEAR(b.moon->getRotation(), 2.5f, 0.01f);
+    EXPECT_EQ(imageOf(lights), "R5BgBLight2.png");
+    EXPECT_NEAR(moon->getRotation(), 2.5f, 0.01f);
     advanceTo(5.0);  // halfway across: 1700 design units in 10 s
-    EXPECT_NEAR(b.car2->getPositionX(), (-500 + 850) * kRx, 0.05f);
-    EXPECT_NEAR(b.car1->getPositionX(), (1300 - 850) * kRx, 0.05f);
-    EXPECT_NEAR(b.car2->getPositionY(), 600 * kRy, kEps);
+    EXPECT_NEAR(car2->getPositionX(), (-500 + 850) * kRx, 0.05f);
+    EXPECT_NEAR(car1->getPositionX(), (1300 - 850) * kRx, 0.05f);
+    EXPECT_NEAR(car2->getPositionY(), 600 * kRy, kEps);
     advanceTo(12.5);  // jumped back at 10 s, a quarter of the way again
-    EXPECT_NEAR(b.car2->getPositionX(), (-500 + 425) * kRx, 0.05f);
-    EXPECT_NEAR(b.car1->getPositionX(), (1300 - 425) * kRx, 0.05f);
+    EXPECT_NEAR(car2->getPositionX(), (-500 + 425) * kRx, 0.05f);
+    EXPECT_NEAR(car1->getPositionX(), (1300 - 425) * kRx, 0.05f);
 }
 
 // ---- draw order --------------------------------------------------------------------

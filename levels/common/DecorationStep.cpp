@@ -1,0 +1,182 @@
+#include "levels/common/DecorationStep.h"
+
+#include "engine/Action.h"
+#include "engine/Audio.h"
+#include "engine/Particle.h"
+#include "engine/Random.h"
+#include "engine/Sprite.h"
+#include "frame/GameState.h"
+#include "levels/common/StepHelpers.h"
+#include "toolkit/GeneratorClass.h"
+
+namespace step {
+
+// ---- set-up ------------------------------------------------------------------------------
+
+void DecorationStep::buildScene() {
+    const DecorationSpec& spec = decorationSpec();
+    openCategory_ = spec.noneOpen;
+    pendingCategory_ = spec.noneOpen;
+
+    buildBackdrop();
+    if (spec.productBeforeTopBar) buildProduct();
+    buildTopBar();
+    startNextPulse();
+    if (!spec.productBeforeTopBar) buildProduct();
+
+    if (spec.control == DecorationSpec::Control::Tabs) tabs_.build(this, spec.categories);
+
+    runAction(eng::Sequence::create(eng::DelayTime::create(kEntrySoundAt), playing(kEntrySound)));
+
+    panels_.build(this, spec.categories, spec.runUnlocks, spec.runUnlockCount, spec.keyPattern, locks_,
+                  [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) { event(sender, type); });
+    locks_.applyBadgeRule();
+
+    if (spec.control == DecorationSpec::Control::ButtonList)
+        categoryList_.build(this, spec.categories, categoryButtonCallback());
+
+    busy_ = true;
+    scheduleOnce(&DecorationStep::AllTouchSet, spec.entryBusy);
+
+    buildVideoOffer([this](bool enabled) { switchLists(enabled); });
+}
+
+void DecorationStep::startNextPulse() {
+    eng::Sprite* next = topBar_.nextButton();
+    if (!next) return;
+    next->runAction(eng::Sequence::create(eng::DelayTime::create(kNextPulseAt), eng::CallFunc::create([this, next] {
+                                              // A pressed Next is on its way out: it is not re-armed.
+                                              if (nextTaken_) return;
+                                              next->setPositionX(kNextPosition.x * SCALE_RATIO_X);
+                                              next->setOpacity(kOpacityReady);
+                                              const float m = meanRatio();
+                                              next->runAction(eng::RepeatForever::create(eng::Sequence::create(
+                                                  eng::ScaleTo::create(kNextPulseTime, kPulseScale * m),
+                                                  eng::ScaleTo::create(kNextPulseTime, m))));
+                                          })));
+}
+
+eng::ui::Widget::TouchCallback DecorationStep::categoryButtonCallback() {
+    return [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) { categoryButtonPressed(sender, type); };
+}
+
+void DecorationStep::switchLists(bool enabled) {
+    categoryList_.setEnabled(enabled);
+    panels_.setEnabled(enabled);
+}
+
+// ---- busy ------------------------------------------------------------------------------------
+
+void DecorationStep::AllTouchSet(float /*dt*/) { busy_ = false; }
+
+// ---- touches ----------------------------------------------------------------------------------
+
+void DecorationStep::touchBegan(eng::Touch* /*touch*/) {
+    // The frame has tried the level button already; the buttons do not
+    // overlap, so a point on the level button finds nothing here.
+    const eng::Vec2 point = touchPoint();
+    if (tapNext(point)) return;
+    if (decorationSpec().control != DecorationSpec::Control::Tabs) return;
+    // Every tab is tried in order; the busy flag set by the first hit makes
+    // the others ignore the touch.
+    for (int slot = 0; slot < tabs_.count(); ++slot)
+        if (!busy_ && tabs_.hits(slot, point)) chooseCategory(slot);
+}
+
+bool DecorationStep::tapNext(eng::Vec2 point) {
+    eng::Sprite* next = topBar_.nextButton();
+    if (!next || nextTaken_ || next->getOpacity() != kOpacityReady || !boxContains(next, point)) return false;
+    nextTaken_ = true;
+    playEffect(kClickSound);
+    next->setOpacity(kNextPressed);
+    const float m = meanRatio();
+    next->runAction(eng::Sequence::create(eng::ScaleTo::create(kNextPulseTime, kPulseScale * m),
+                                          eng::ScaleTo::create(kNextPulseTime, m),
+                                          eng::DelayTime::create(kNextLeaveWait),
+                                          eng::MoveTo::create(kNextLeaveTime, scaled(kNextGone.x, kNextGone.y))));
+    LEVEL_NO = kFinaleRoute;
+    runAction(eng::Sequence::create(eng::DelayTime::create(0), eng::CallFunc::create([] {
+                                        // Written again: a back key in between wrote 17.
+                                        LEVEL_NO = kFinaleRoute;
+                                        Gen.replaceScreen();
+                                    })));
+    return true;
+}
+
+void DecorationStep::categoryButtonPressed(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+    if (type != eng::ui::Widget::TouchEventType::ENDED) return;
+    const int slot = categoryList_.slotOf(sender);
+    if (slot < 0 || busy_) return;
+    chooseCategory(slot);
+}
+
+bool DecorationStep::chooseCategory(int slot) {
+    const DecorationSpec& spec = decorationSpec();
+    if (busy_ || slot < 0 || slot >= static_cast<int>(spec.categories.size())) return false;
+    const int category = spec.categories[static_cast<std::size_t>(slot)].number;
+    pendingCategory_ = category;
+    if (category == openCategory_) return false;
+
+    playEffect(kTapSound);
+    if (spec.control == DecorationSpec::Control::Tabs) tabs_.pulse(slot);
+    if (openCategory_ == spec.noneOpen) {
+        busy_ = true;
+        openCategory_ = category;
+        panels_.bringIn(slot);
+        playEffect(kEntrySound);
+    } else {
+        openCategory_ = category;
+        busy_ = true;
+        panels_.switchTo(slot);
+        playEffect(kExitSound);
+        runAction(eng::Sequence::create(eng::DelayTime::create(kSecondSoundAt), playing(kEntrySound)));
+    }
+    scheduleOnce(&DecorationStep::AllTouchSet, kPanelBusy);
+    return true;
+}
+
+// ---- items ----------------------------------------------------------------------------------------
+
+void DecorationStep::event(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+    if (type != eng::ui::Widget::TouchEventType::ENDED) return;
+    const SidePanels::Item item = panels_.itemOf(sender);
+    if (!item.valid() || busy_) return;
+    const int lock = panels_.lockIndex(item.slot, item.item);
+    if (lock != ItemLocks::kNone && locks_.isLocked(lock)) {
+        pendingItem_ = item.item;
+        openVideoOffer(lock);
+        return;
+    }
+    chooseItem(item);
+}
+
+void DecorationStep::chooseItem(const SidePanels::Item& item) {
+    const DecorationSpec& spec = decorationSpec();
+    if (eng::Sprite* slot = decorationSlot(item.category)) {
+        slot->setTexture(pictureFor(item.category, item.item));
+        placePicture(slot);
+    }
+    if (spec.choices && item.category >= 0 && static_cast<std::size_t>(item.category) < spec.choiceCount)
+        spec.choices[item.category] = item.item;
+
+    if (eng::ParticleSystemQuad* particle = eng::ParticleSystemQuad::create(spec.particleFile)) {
+        particle->setScale(SCALE_RATIO);
+        particle->setPosition(particlePoint());
+        addChild(particle, 0);
+    }
+    playEffect(kChoiceSound);
+    praiseDraw(item.item);
+
+    busy_ = true;
+    scheduleOnce(&DecorationStep::AllTouchSet, kChoiceBusy);
+}
+
+void DecorationStep::praiseDraw(int item) {
+    // Both numbers are drawn every time; the clip comes with 9/25 for any item.
+    const int first = eng::randomInt(1, 5);
+    const int second = eng::randomInt(1, 5);
+    if (item != first && item != second) return;
+    eng::AudioEngine::play2d(name(kPraisePattern, eng::randomInt(1, kPraiseClips)), false, 1.0f);
+}
+
+}  // namespace step

@@ -1,0 +1,148 @@
+#pragma once
+// Shared set-up of the step-scene tests: the game booted through the driver
+// as on a phone (scripted Java side, settings in memory, a fixed seed), a
+// step scene entered through the screen router as the level select enters
+// it, and small helpers to find what a player sees and to touch it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/Node.h"
+#include "engine/Scene.h"
+#include "engine/Settings.h"
+#include "frame/GameState.h"
+#include "host/GameBinding.h"
+#include "host/driver/Driver.h"
+#include "host/driver/Query.h"
+#include "host/driver/ScriptedJava.h"
+#include "host/driver/Trace.h"
+#include "toolkit/GeneratorClass.h"
+
+namespace steptest {
+
+using eng::host::Event;
+using eng::host::EventKind;
+using eng::host::NodeInfo;
+
+inline eng::host::DriverOptions driverOptions() {
+    eng::host::DriverOptions o;
+    o.settingsFile = "";  // in memory only
+    o.seed = 7;
+    return o;
+}
+
+class StepSceneTest : public ::testing::Test {
+protected:
+    static constexpr double kFrame = 1.0 / 60;
+
+    void SetUp() override {
+        eng::UserDefault::resetForTests("");
+        const eng::host::GameBinding game = eng::host::gameBinding();
+        driver.setAppInitHook(game.appInit);
+        driver.setStateHook(game.stateLine);
+        for (const auto& [event, hook] : game.javaEvents) driver.setJavaEventHook(event, hook);
+        driver.setResetHook(game.teardown);
+        driver.reset();
+        ASSERT_TRUE(driver.launch());
+        driver.tick();
+    }
+
+    void TearDown() override {
+        EXPECT_TRUE(java().faults().empty()) << (java().faults().empty() ? "" : java().faults().front());
+        driver.reset();
+        java().reset();
+        java().uninstall();
+        eng::UserDefault::resetForTests("");
+    }
+
+    static eng::host::ScriptedJava& java() { return eng::host::ScriptedJava::instance(); }
+
+    // Enters the scene of a route code as the level select does (LEVEL_NO,
+    // then the router), after clearing what the start scene recorded; the
+    // router's fade of 0 s ends at the next tick.
+    void enterRoute(int route) {
+        driver.recorder().clear();
+        LEVEL_NO = route;
+        Gen.replaceScreen();
+        driver.tick();
+        driver.tick();
+    }
+
+    // The running scene's layer of class L, or null.
+    template <class L>
+    L* layer() const {
+        eng::Node* scene = driver.runningScene();
+        if (!scene) return nullptr;
+        for (eng::Node* child : scene->getChildren())
+            if (auto* l = dynamic_cast<L*>(child)) return l;
+        return nullptr;
+    }
+
+    // ---- what is on screen
+    std::vector<NodeInfo> all(const std::string& image) const { return driver.findByImage(image); }
+    NodeInfo one(const std::string& image, std::size_t index = 0) const {
+        auto v = driver.findByImage(image);
+        if (index >= v.size()) {
+            ADD_FAILURE() << "no node " << index << " with image " << image;
+            return NodeInfo{};
+        }
+        return v[index];
+    }
+    static NodeInfo describe(eng::Node* node) { return eng::host::describe(node); }
+    // The world centre of a node's box, where a player touches it.
+    static eng::Vec2 centre(eng::Node* node) { return eng::host::describe(node).worldCenter; }
+    // The hint hands now on screen.
+    std::vector<NodeInfo> hands() const { return driver.findByTag(GeneratorClass::kHintHandTag); }
+
+    // ---- time
+    // Advances to `t` seconds after `start` (driver time).
+    void until(double start, double t) {
+        const double left = start + t - driver.time();
+        if (left > 1e-9) driver.advance(left);
+    }
+
+    // ---- what happened (since the last clear)
+    std::vector<std::string> soundsFrom(std::size_t from = 0) const {
+        std::vector<std::string> out;
+        const auto& ev = driver.recorder().events();
+        for (std::size_t i = from; i < ev.size(); ++i)
+            if (ev[i].kind == EventKind::SoundPlay) out.push_back(ev[i].name);
+        return out;
+    }
+    std::size_t mark() const { return driver.recorder().events().size(); }
+    // Sound plays of `file` since `from`.
+    std::vector<Event> plays(const std::string& file, std::size_t from = 0) const {
+        std::vector<Event> out;
+        const auto& ev = driver.recorder().events();
+        for (std::size_t i = from; i < ev.size(); ++i)
+            if (ev[i].kind == EventKind::SoundPlay && ev[i].name == file) out.push_back(ev[i]);
+        return out;
+    }
+    // Java methods called since `from`, in order.
+    std::vector<std::string> javaFrom(std::size_t from = 0) const {
+        std::vector<std::string> out;
+        const auto& ev = driver.recorder().events();
+        for (std::size_t i = from; i < ev.size(); ++i)
+            if (ev[i].kind == EventKind::Java) out.push_back(ev[i].name);
+        return out;
+    }
+    std::vector<std::string> pushes(std::size_t from = 0) const {
+        std::vector<std::string> out;
+        const auto& ev = driver.recorder().events();
+        for (std::size_t i = from; i < ev.size(); ++i)
+            if (ev[i].kind == EventKind::ScenePush) out.push_back(ev[i].name);
+        return out;
+    }
+    static bool near(eng::Vec2 a, eng::Vec2 b, float eps = 0.01f) {
+        return std::abs(a.x - b.x) <= eps && std::abs(a.y - b.y) <= eps;
+    }
+
+    eng::host::Driver driver{driverOptions()};
+};
+
+}  // namespace steptest
