@@ -104,8 +104,8 @@ constexpr SmallPiece kSmall5[] = {
     {name("R%iUCupS.png", Num::Level), R::Once, 0, 0, true, {}, -1, 0},
 };
 
-constexpr ProductSpec makeLevel1() {
-    ProductSpec p;
+constexpr ProductPlan makeLevel1() {
+    ProductPlan p;
     p.level = 1;
     p.decorations = R1DECO_NO;
     p.vessel = &R1CUP_NO;
@@ -125,8 +125,8 @@ constexpr ProductSpec makeLevel1() {
     return p;
 }
 
-constexpr ProductSpec makeLevel2() {
-    ProductSpec p;
+constexpr ProductPlan makeLevel2() {
+    ProductPlan p;
     p.level = 2;
     p.decorations = R2DECO_NO;
     p.vessel = &R2CONE_NO;
@@ -143,8 +143,8 @@ constexpr ProductSpec makeLevel2() {
     return p;
 }
 
-constexpr ProductSpec makeLevel3() {
-    ProductSpec p;
+constexpr ProductPlan makeLevel3() {
+    ProductPlan p;
     p.level = 3;
     p.decorations = R3DECO_NO;
     p.vessel = &RM_CUP_NO;
@@ -163,8 +163,8 @@ constexpr ProductSpec makeLevel3() {
     return p;
 }
 
-constexpr ProductSpec makeLevel4() {
-    ProductSpec p;
+constexpr ProductPlan makeLevel4() {
+    ProductPlan p;
     p.level = 4;
     p.decorations = R4DECO_NO;
     p.vessel = nullptr;
@@ -181,8 +181,8 @@ constexpr ProductSpec makeLevel4() {
     return p;
 }
 
-constexpr ProductSpec makeLevel5() {
-    ProductSpec p;
+constexpr ProductPlan makeLevel5() {
+    ProductPlan p;
     p.level = 5;
     p.decorations = R5DECO_NO;
     p.vessel = &R5CUP_NO;
@@ -199,11 +199,11 @@ constexpr ProductSpec makeLevel5() {
     return p;
 }
 
-constexpr ProductSpec kProducts[] = {makeLevel1(), makeLevel2(), makeLevel3(), makeLevel4(), makeLevel5()};
+constexpr ProductPlan kProducts[] = {makeLevel1(), makeLevel2(), makeLevel3(), makeLevel4(), makeLevel5()};
 
 }  // namespace
 
-const ProductSpec* productSpec(int level) {
+const ProductPlan* productPlan(int level) {
     if (level < 1 || level > 5) return nullptr;
     return &kProducts[level - 1];
 }

@@ -75,7 +75,7 @@ struct SmallPiece {
     int categoryZeroZ = 0;    // z of category 0 (Categories only)
 };
 
-struct ProductSpec {
+struct ProductPlan {
     int level = 0;
     // Globals read: the decoration array (entries first..last) and the cup
     // or cone number (null in level 4, which has one cone).
@@ -107,7 +107,7 @@ struct ProductSpec {
 };
 
 // The product of a level 1..5; null for any other level.
-const ProductSpec* productSpec(int level);
+const ProductPlan* productPlan(int level);
 
 // ---- home points ------------------------------------------------------------------
 

@@ -1,9 +1,6 @@
 // The finale's set-up: every node of the scene, built at once.
 #include "finale/Eat_View.h"
 
-#include <string>
-#include <vector>
-
 #include "engine/Action.h"
 #include "engine/Audio.h"
 #include "engine/Director.h"
@@ -22,6 +19,7 @@ constexpr int kScaleXY = 2;
 constexpr int kScaleUniform = 1;
 constexpr int kUnscaled = 0;
 
+constexpr int kOpaque = 255;
 constexpr float kLayerScaleY = 0.85f;
 constexpr float kTallScaleY = 1.3f;    // the dark overlays
 constexpr float kFrontScaleY = 1.18f;  // the table and its upper copy
@@ -38,7 +36,7 @@ constexpr float kSprinkleJumpTime = 1.0f;
 constexpr float kSprinkleJumpHeight = 25.0f;
 constexpr int kSprinkleJumps = 2;
 constexpr float kSprinkleRest = 0.5f;
-constexpr int kLastLevelNoNext = 5;  // after this level there is no Next
+constexpr int kFinalLevel = 5;  // its finale has no Next button
 
 eng::Vec2 scaled(float x, float y) { return eng::Vec2(x * SCALE_RATIO_X, y * SCALE_RATIO_Y); }
 
@@ -67,20 +65,20 @@ eng::Sprite* Eat_View::decoration(int category) const {
 }
 
 bool Eat_View::init() {
-    // 1. The layer itself.
     if (!eng::Layer::init()) return false;
     visibleSize_ = eng::Director::getInstance()->getVisibleSize();
 
-    // 2. Input.
+    // Input: the scene's own listeners, and the dispatcher on.
     registerListeners();
 
-    // 3. Shared state and the ad bridge.
+    // Shared state and the ad bridge: no detour of level 4 runs any more, and
+    // no rewarded-video callback may reach a scene that went.
     const int level = LEVEL;
     SET_FOURTH_VIEW_PART = 1;
     biteCount_ = 0;
     Pelvranoth::removePelvranothRewardListener();
 
-    // 4. - 18. The nodes, back to front.
+    // The nodes: backdrop first, so that everything else stands in front.
     buildBackdrop(level);
     delaySprite_ = Gen.GetSprite(this);
     buildTopBar();
@@ -108,9 +106,9 @@ bool Eat_View::init() {
             nextBtn_ = nullptr;  // nothing holds it: it goes with the pool
     }
 
-    // 19. - 22. Final scales and the last level's missing Next.
+    // Final scales, and no Next after the last level.
     finishScales();
-    if (WHICHLEVEL_NO == kLastLevelNoNext && nextBtn_) nextBtn_->setVisible(false);
+    if (WHICHLEVEL_NO == kFinalLevel && nextBtn_) nextBtn_->setVisible(false);
     return true;
 }
 
@@ -206,7 +204,7 @@ void Eat_View::buildModeChoice() {
 
 void Eat_View::revealModeChoice() {
     playEffect("ZInOut.mp3");
-    if (modeBg_) modeBg_->runAction(eng::FadeTo::create(kModeBackdropFade, kReady));
+    if (modeBg_) modeBg_->runAction(eng::FadeTo::create(kModeBackdropFade, kOpaque));
     for (eng::ui::Button* button : {eatBtn_, serveBtn_})
         if (button) button->runAction(eng::EaseBackOut::create(eng::ScaleTo::create(kModeButtonGrow, 1.0f)));
     eng::EventDispatcher::instance().setEnabled(true);

@@ -208,7 +208,7 @@ private:
     eng::Sprite* nextBtn_ = nullptr;
     eng::Sprite* hintHand_ = nullptr;
 
-    // Flags (Parts of the play: mode choice, serving, finish, recipe card).
+    // Flags of the play: mode choice, serving drag, finish, recipe card.
     bool modeChosen_ = false;
     bool serveMode_ = false;
     bool dragLock_ = false;

@@ -13,7 +13,8 @@
 
 bool Eat_View::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     if (touch) lastTouch_ = convertToNodeSpace(touch->getLocation());
-    if (!modeChosen_) return true;
+    // Before a mode is chosen nothing else reacts: neither the top bar nor
+    // the product.
     return true;
 }
 

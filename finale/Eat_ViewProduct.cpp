@@ -45,8 +45,8 @@ int creamFlavour(int layer) {
 
 void Eat_View::buildProduct() {
     const int level = LEVEL;
-    const eatview::ProductSpec* spec = eatview::productSpec(level);
-    if (!spec) return;  // no level, no product
+    const eatview::ProductPlan* plan = eatview::productPlan(level);
+    if (!plan) return;  // no level, no product
 
     // 1. Home index and home points (scaled).
     homeIndex_ = eatview::homeIndex(level, R2CONE_NO, RM_CUP_NO);
@@ -58,21 +58,21 @@ void Eat_View::buildProduct() {
 
     eatview::NameValues values;
     values.flavour = flavor_no;
-    values.vessel = spec->vessel ? *spec->vessel : 0;
+    values.vessel = plan->vessel ? *plan->vessel : 0;
     values.level = level;
     const float sr = SCALE_RATIO;
 
     // 2. Back part.
-    backPart_ = addPiece(this, eatview::fileName(spec->back, values), parked, 0);
+    backPart_ = addPiece(this, eatview::fileName(plan->back, values), parked, 0);
     if (backPart_) backPart_->setScale(sr);
 
     // 3. Small copy, off screen until the recipe card brings it in.
-    smallCopy_ = addPiece(this, eatview::fileName(spec->smallBase, values),
+    smallCopy_ = addPiece(this, eatview::fileName(plan->smallBase, values),
                           scaled(kSmallCopyParking.x, kSmallCopyParking.y), kSmallCopyZ);
     if (smallCopy_) {
         smallCopy_->setScale(kSmallCopyScale * sr);
         const eng::Vec2 centre = Gen.GetCenter(smallCopy_);
-        for (const eatview::SmallPiece& piece : spec->small) {
+        for (const eatview::SmallPiece& piece : plan->small) {
             const eng::Vec2 at = piece.atCentre ? centre : piece.position;
             switch (piece.repeat) {
                 case eatview::SmallPiece::Repeat::Once:
@@ -82,7 +82,7 @@ void Eat_View::buildProduct() {
                     for (int k = piece.first; k <= piece.last; ++k) {
                         eatview::NameValues v = values;
                         v.category = k;
-                        v.item = itemOf(spec->decorations, k);
+                        v.item = itemOf(plan->decorations, k);
                         if (v.item == 0) continue;
                         addPiece(smallCopy_, eatview::fileName(piece.name, v), at,
                                  k == 0 ? piece.categoryZeroZ : piece.z);
@@ -106,42 +106,42 @@ void Eat_View::buildProduct() {
         eatview::NameValues v = values;
         v.creamPos = 1;
         v.creamFlavour = creamFlavour(1);
-        middlePart_ = addPiece(this, eatview::fileName(spec->middle, v), parked, 0);
+        middlePart_ = addPiece(this, eatview::fileName(plan->middle, v), parked, 0);
     }
     if (middlePart_) {
         middlePart_->setScale(sr);
         const eng::Vec2 centre = Gen.GetCenter(middlePart_);
-        if (spec->creamLayers) {
+        if (plan->creamLayers) {
             for (int p = 2; p <= kCreamLayers; ++p) {
                 eatview::NameValues v = values;
                 v.creamPos = p;
                 v.creamFlavour = creamFlavour(p);
-                addPiece(middlePart_, eatview::fileName(spec->cream, v), centre, 0);
+                addPiece(middlePart_, eatview::fileName(plan->cream, v), centre, 0);
             }
         }
-        for (int k = spec->decoFirst; k <= spec->decoLast; ++k) {
+        for (int k = plan->decoFirst; k <= plan->decoLast; ++k) {
             eatview::NameValues v = values;
             v.category = k;
-            v.item = itemOf(spec->decorations, k);
+            v.item = itemOf(plan->decorations, k);
             if (v.item == 0) continue;
             decorations_[static_cast<std::size_t>(k)] = addPiece(
-                middlePart_, eatview::fileName(spec->decoration, v), spec->decoAtCentre ? centre : spec->decoPosition, 0);
+                middlePart_, eatview::fileName(plan->decoration, v), plan->decoAtCentre ? centre : plan->decoPosition, 0);
         }
     }
 
     // 5. Front part, with level 1's category 0 and the fourth part.
-    frontPart_ = addPiece(this, eatview::fileName(spec->front, values), parked, kFrontPartZ);
+    frontPart_ = addPiece(this, eatview::fileName(plan->front, values), parked, kFrontPartZ);
     if (frontPart_) {
         frontPart_->setScale(sr);
-        if (spec->frontCarriesCategoryZero) {
+        if (plan->frontCarriesCategoryZero) {
             eatview::NameValues v = values;
             v.category = 0;
-            v.item = itemOf(spec->decorations, 0);
+            v.item = itemOf(plan->decorations, 0);
             if (v.item != 0)
-                decorations_[0] = addPiece(frontPart_, eatview::fileName(spec->decoration, v),
-                                           spec->decoAtCentre ? Gen.GetCenter(frontPart_) : spec->decoPosition, 0);
+                decorations_[0] = addPiece(frontPart_, eatview::fileName(plan->decoration, v),
+                                           plan->decoAtCentre ? Gen.GetCenter(frontPart_) : plan->decoPosition, 0);
         }
-        fourthPart_ = addPiece(frontPart_, eatview::fileName(spec->fourth, values), Gen.GetCenter(frontPart_),
-                               spec->fourthZ);
+        fourthPart_ = addPiece(frontPart_, eatview::fileName(plan->fourth, values), Gen.GetCenter(frontPart_),
+                               plan->fourthZ);
     }
 }

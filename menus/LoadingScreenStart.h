@@ -41,9 +41,6 @@ public:
     static constexpr float kPollInterval = 1.0f;
     static constexpr int kFull = 100;
 
-    int stepCount() const { return counter; }
-    bool fastFill() const { return fast; }
-
     LoadingScreenStart() = default;
 
 protected:

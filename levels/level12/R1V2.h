@@ -176,7 +176,7 @@ private:
 
     // The gauge slides in (0.5 s, ease-back-out) with "entry_sfx.mp3".
     void slideGaugeIn();
-    // The gauge leaves (0.5 s, ease-back-in) with "exit_sfx.mp3", then `then`.
+    // The gauge's exit (0.5 s, ease-back-in) with "exit_sfx.mp3", to run on its back.
     eng::Action* gaugeOut();
     // A child's position converted from its parent's space to world space,
     // used as a position in the layer.

@@ -131,12 +131,6 @@ protected:
     std::vector<Event> replaces() const { return driver.recorder().ofKind(EventKind::SceneReplace); }
     std::vector<Event> sounds(const std::string& file) const { return driver.recorder().soundsPlayed(file); }
     std::vector<Event> javaCalls(const std::string& method) const { return driver.recorder().javaCalls(method); }
-    std::vector<Event> since(double t) const {
-        std::vector<Event> out;
-        for (const Event& e : driver.recorder().events())
-            if (e.time + 1e-9 >= t) out.push_back(e);
-        return out;
-    }
     // The index in the recorder of the first event matching, or -1.
     template <class Pred>
     int indexOf(Pred pred) const {

@@ -1,0 +1,494 @@
+// The rules both decoration steps of levels 1 and 2 share, played through the
+// driver on each of them: the busy windows, the side panels' moves and
+// sounds, a free choice, the badge rule, the video offer with Yes and No, the
+// reward storing the item accepted, and Next leading to the finale once.
+#include <cmath>
+#include <functional>
+
+#include "frame/Pelvranoth.h"
+#include "levels/level12/R1V3.h"
+#include "levels/level12/R2View3.h"
+#include "test_decoration_support.h"
+
+namespace decotest {
+namespace {
+
+struct SceneCase {
+    const char* label;
+    int route;
+    const char* scene;
+    std::vector<int> categories;  // by control slot
+    const char* keyPattern;
+    bool* runUnlocks;
+    int* choices;
+    const char* particle;
+    // The picture of (category, item) with the game state as it is.
+    std::function<std::string(int, int)> picture;
+    // The product node the choice particle stands at.
+    std::function<eng::Node*(step::DecorationStep*)> product;
+};
+
+template <class... A>
+std::string fmt(const char* pattern, A... args) {
+    return step::name(pattern, args...);
+}
+
+const SceneCase kR1V3{
+    "R1V3",
+    11,
+    "R1V3",
+    {0, 1, 2, 3, 4, 5},
+    "R1V3_ItemBtn_%d_%d",
+    DEC_ITEM_VIEW1,
+    R1DECO_NO,
+    "R1DecoP.plist",
+    [](int c, int i) { return fmt("R1D_Use%d_%d.png", c, i); },
+    [](step::DecorationStep* d) -> eng::Node* {
+        auto* s = dynamic_cast<R1V3*>(d);
+        return s ? s->cupBack() : nullptr;
+    },
+};
+
+const SceneCase kR2View3{
+    "R2View3",
+    12,
+    "R2View3",
+    {1, 2, 3, 4},
+    "R2View3_ItemBtn_%d_%d",
+    DEC_ITEM_VIEW2,
+    R2DECO_NO,
+    "R2DecoP.plist",
+    [](int c, int i) { return fmt("R2UC%d_Use%d_%d.png", R2CONE_NO, c, i); },
+    [](step::DecorationStep* d) -> eng::Node* {
+        auto* s = dynamic_cast<R2View3*>(d);
+        return s ? s->coneBack() : nullptr;
+    },
+};
+
+void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.label; }
+
+class DecorationFrame : public DecorationTest, public ::testing::WithParamInterface<SceneCase> {
+protected:
+    const SceneCase& sc() const { return GetParam(); }
+    double enter() { return enterRoute(sc().route, sc().scene); }
+    int category(int slot) const { return sc().categories[static_cast<std::size_t>(slot)]; }
+    int slots() const { return static_cast<int>(sc().categories.size()); }
+    int& choice(int slot) { return sc().choices[category(slot)]; }
+    bool& runFlag(int slot, int item) { return sc().runUnlocks[7 * category(slot) + item]; }
+    std::string key(int slot, int item) const { return fmt(sc().keyPattern, category(slot), item); }
+    eng::Vec2 panelAt(int slot) const { return deco()->panels().panel(slot)->getPosition(); }
+    bool tapSoundSince(double t) const { return !soundEventsSince(t, "Tap Button.mp3").empty(); }
+};
+
+// ---- busy windows ------------------------------------------------------------------------------
+
+// Category and item taps are ignored for 1.5 s after set-up, 1.0 s after a
+// panel change and 0.5 s after a choice; just after each window they act.
+TEST_P(DecorationFrame, BusyWindowsIgnoreCategoryAndItemTaps) {
+    struct Case {
+        const char* what;
+        double early, late;  // tap times after the event that set the busy flag
+    };
+    const Case cases[] = {{"set-up", 1.45, 1.52}, {"panel change", 0.95, 1.02}, {"choice", 0.45, 0.52}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::fill(sc().choices, sc().choices + 10, 0);
+        enter();
+        double start = t0;
+        if (std::string(c.what) == "panel change") {
+            openPanel(0);
+            start = driver.time();
+            ASSERT_TRUE(tapCategory(1));
+            start = driver.time();
+        } else if (std::string(c.what) == "choice") {
+            openPanel(0);
+            ASSERT_TRUE(tapItem(0, 1));
+            start = driver.time();
+            ASSERT_EQ(choice(0), 1);
+        }
+        const int targetSlot = std::string(c.what) == "choice" ? 0 : 2;
+        while (driver.time() + 1e-9 < start + c.early) driver.tick();
+        const double early = driver.time();
+        if (std::string(c.what) == "choice") {
+            tapItem(0, 2);
+            EXPECT_EQ(choice(0), 1) << "an item tap in the busy window chose";
+        } else {
+            tapCategory(targetSlot);
+            EXPECT_FALSE(tapSoundSince(early)) << "a category tap in the busy window acted";
+        }
+        while (driver.time() + 1e-9 < start + c.late) driver.tick();
+        const double late = driver.time();
+        if (std::string(c.what) == "choice") {
+            tapItem(0, 2);
+            EXPECT_EQ(choice(0), 2) << "an item tap after the busy window was ignored";
+        } else {
+            tapCategory(targetSlot);
+            EXPECT_TRUE(tapSoundSince(late)) << "a category tap after the busy window was ignored";
+            EXPECT_EQ(deco()->openCategory(), category(targetSlot));
+        }
+    }
+}
+
+// ---- panels -------------------------------------------------------------------------------------------
+
+TEST_P(DecorationFrame, FirstCategoryBringsItsPanelInWithTheEntrySound) {
+    enter();
+    advanceTo(2.3);
+    for (int s = 0; s < slots(); ++s) EXPECT_EQ(panelAt(s), eng::Vec2(-200, 500));
+    const double at = driver.time();
+    ASSERT_TRUE(tapCategory(1));
+    EXPECT_EQ(soundsSince(at), (std::vector<std::string>{"Tap Button.mp3", "entry_sfx.mp3"}));
+    driver.advance(0.5);
+    EXPECT_EQ(panelAt(1), eng::Vec2(60, 500));
+    for (int s = 0; s < slots(); ++s)
+        if (s != 1) {
+            EXPECT_EQ(panelAt(s), eng::Vec2(-200, 500));
+        }
+    EXPECT_EQ(deco()->openCategory(), category(1));
+}
+
+TEST_P(DecorationFrame, SwitchingSendsThePanelOutAndTheNewOneIn) {
+    enter();
+    openPanel(0);
+    const double at = driver.time();
+    ASSERT_TRUE(tapCategory(2));
+    EXPECT_EQ(soundsSince(at), (std::vector<std::string>{"Tap Button.mp3", "exit_sfx.mp3"}));
+    const eng::Vec2 waiting = panelAt(2);
+    while (driver.time() + 1e-9 < at + 0.45) driver.tick();
+    EXPECT_EQ(panelAt(2), waiting) << "the new panel waits while the old one leaves";
+    while (driver.time() + 1e-9 < at + 0.5 + kDt) driver.tick();
+    EXPECT_EQ(panelAt(0), eng::Vec2(-300, 500));
+    const auto entries = soundEventsSince(at, "entry_sfx.mp3");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NEAR(entries[0].time, at + 0.5, kSlack);
+    while (driver.time() + 1e-9 < at + 1.0 + kDt) driver.tick();
+    EXPECT_EQ(panelAt(2), eng::Vec2(60, 500));
+    EXPECT_EQ(deco()->openCategory(), category(2));
+}
+
+TEST_P(DecorationFrame, TappingTheOpenCategoryDoesNothing) {
+    enter();
+    openPanel(1);
+    const double at = driver.time();
+    tapCategory(1);
+    EXPECT_TRUE(soundsSince(at).empty());
+    EXPECT_EQ(panelAt(1), eng::Vec2(60, 500));
+    // The busy flag stayed clear: an item answers at once.
+    ASSERT_TRUE(tapItem(1, 2));
+    EXPECT_EQ(choice(1), 2);
+}
+
+// ---- a free choice --------------------------------------------------------------------------------------
+
+TEST_P(DecorationFrame, FreeItemPutsItsPictureOnTheProductAndDrawsPraise) {
+    enter();
+    openPanel(1);
+    int clips = 0, silent = 0;
+    for (int item : {1, 2, 1, 2, 1, 2, 2, 1, 1, 2, 2, 1}) {
+        const std::mt19937 before = eng::randomEngine();
+        const double at = driver.time();
+        ASSERT_TRUE(tapItem(1, item));
+        const Praise praise = predictPraise(before, item);
+        EXPECT_EQ(choice(1), item);
+        EXPECT_TRUE(driver.firstByImage(sc().picture(category(1), item)).has_value());
+        std::vector<std::string> expected{"ParticleSound1.mp3"};
+        if (praise.clip) expected.push_back(fmt("vac_snd_%d.mp3", praise.number));
+        EXPECT_EQ(soundsSince(at), expected);
+        for (const Event& e : soundEventsSince(at, "ParticleSound1.mp3")) EXPECT_EQ(e.volume, 1.0f);
+        (praise.clip ? clips : silent)++;
+        const auto bursts = particles(sc().particle);
+        ASSERT_FALSE(bursts.empty());
+        eng::Node* product = sc().product(deco());
+        ASSERT_NE(product, nullptr);
+        EXPECT_EQ(bursts.back()->getPosition(), product->getPosition());
+        EXPECT_EQ(bursts.back()->getScaleX(), SCALE_RATIO);
+        EXPECT_EQ(bursts.back()->getParent(), deco());
+        driver.advance(0.55);
+    }
+    EXPECT_GT(clips, 0) << "the seed should give both outcomes";
+    EXPECT_GT(silent, 0);
+    // Only the last choice of the category shows.
+    EXPECT_TRUE(driver.firstByImage(sc().picture(category(1), 1)).has_value());
+    EXPECT_FALSE(driver.firstByImage(sc().picture(category(1), 2)).has_value());
+}
+
+TEST_P(DecorationFrame, PraiseClipIgnoresTheSoundSwitch) {
+    MUSIC = 0;
+    enter();
+    openPanel(0);
+    bool heard = false;
+    for (int n = 0; n < 20 && !heard; ++n) {
+        const double at = driver.time();
+        ASSERT_TRUE(tapItem(0, 1 + n % 2));
+        for (const Event& e : since(at)) {
+            if (e.kind != EventKind::SoundPlay) continue;
+            if (e.name == "ParticleSound1.mp3") {
+                EXPECT_EQ(e.volume, 0.0f);
+            }
+            if (e.name.rfind("vac_snd_", 0) == 0) {
+                EXPECT_EQ(e.volume, 1.0f);
+                heard = true;
+            }
+        }
+        driver.advance(0.55);
+    }
+    EXPECT_TRUE(heard);
+}
+
+// ---- badges ------------------------------------------------------------------------------------------------
+
+TEST_P(DecorationFrame, BadgeRule) {
+    struct Case {
+        const char* what;
+        bool lockManage;
+        bool runFlagOn3;   // the item 3's per-run flag
+        int storedOn4;     // the value stored under item 4's key (0: none)
+        bool expect[6];    // items 1..5 show a badge
+    };
+    const Case cases[] = {
+        {"no video loaded", false, false, 0, {false, false, false, false, false, false}},
+        {"video loaded", true, false, 0, {false, false, false, true, true, true}},
+        {"unlocked for the run", true, true, 0, {false, false, false, false, true, true}},
+        {"stored 1", true, false, 1, {false, false, false, true, false, true}},
+        {"stored 2", true, false, 2, {false, false, false, true, true, true}},
+        {"no video, everything unlocked", false, true, 1, {false, false, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LockManage = c.lockManage;
+        std::fill(sc().runUnlocks, sc().runUnlocks + 49, false);
+        for (int s = 0; s < slots(); ++s) {
+            runFlag(s, 3) = c.runFlagOn3;
+            storeInt(key(s, 4), c.storedOn4);
+        }
+        enter();
+        for (int s = 0; s < slots(); ++s)
+            for (int item = 1; item <= 5; ++item) {
+                EXPECT_EQ(badgeShows(s, item), c.expect[item]) << "slot " << s << " item " << item;
+                if (item <= 2) {
+                    EXPECT_EQ(badge(s, item), nullptr) << "items 1 and 2 carry no badge";
+                }
+            }
+    }
+}
+
+// A video that loads while the scene runs changes nothing in it.
+TEST_P(DecorationFrame, VideoLoadedLaterShowsNoBadge) {
+    enter();
+    videoLoaded();
+    openPanel(0);
+    EXPECT_FALSE(badgeShows(0, 3));
+    ASSERT_TRUE(tapItem(0, 5));
+    EXPECT_EQ(choice(0), 5);
+    EXPECT_FALSE(deco()->videoOffer().isOpen());
+}
+
+// ---- the video offer -----------------------------------------------------------------------------------------
+
+TEST_P(DecorationFrame, LockedItemOpensTheOfferAndYesUnlocksItForTheRun) {
+    videoLoaded();
+    enter();
+    openPanel(2);
+    choice(2) = 0;
+    const double at = driver.time();
+    ASSERT_TRUE(tapItem(2, 4));
+    // Silent, nothing chosen, the offer opening, the lists switched off.
+    EXPECT_TRUE(soundsSince(at).empty());
+    EXPECT_EQ(choice(2), 0);
+    EXPECT_TRUE(deco()->videoOffer().isOpen());
+    for (int s = 0; s < slots(); ++s) EXPECT_FALSE(deco()->panels().list(s)->isEnabled());
+    if (deco()->categoryList().list()) {
+        EXPECT_FALSE(deco()->categoryList().list()->isEnabled());
+    }
+    // Category taps are swallowed by the offer.
+    tapCategory(0);
+    EXPECT_EQ(deco()->openCategory(), category(2));
+
+    driver.advance(0.75);  // the card is in
+    ASSERT_TRUE(deco()->videoOffer().accepting());
+    const double yesAt = driver.time();
+    ASSERT_TRUE(tapYes());
+    EXPECT_EQ(pelvranothRewardListener, static_cast<PelvranothRewardListener*>(deco()));
+    EXPECT_EQ(javaSince(yesAt), std::vector<std::string>{"RewardVideoAD"});
+    EXPECT_EQ(soundsSince(yesAt), std::vector<std::string>{"Other button.mp3"});
+    while (driver.time() + 1e-9 < yesAt + 0.65) driver.tick();
+    EXPECT_TRUE(badgeShows(2, 4)) << "the unlock waits for the offer to close";
+    EXPECT_FALSE(runFlag(2, 4));
+    while (driver.time() + 1e-9 < yesAt + 0.7 + kDt) driver.tick();
+    EXPECT_FALSE(badgeShows(2, 4));
+    EXPECT_TRUE(runFlag(2, 4));
+    EXPECT_FALSE(deco()->videoOffer().isOpen());
+    for (int s = 0; s < slots(); ++s) EXPECT_TRUE(deco()->panels().list(s)->isEnabled());
+    if (deco()->categoryList().list()) {
+        EXPECT_TRUE(deco()->categoryList().list()->isEnabled());
+    }
+    // The item is free now, and stays so when the scene comes again.
+    ASSERT_TRUE(tapItem(2, 4));
+    EXPECT_EQ(choice(2), 4);
+    EXPECT_TRUE(storesSince(at).empty()) << "nothing is stored before the reward";
+    enter();
+    EXPECT_FALSE(badgeShows(2, 4));
+    EXPECT_TRUE(badgeShows(2, 3));
+}
+
+TEST_P(DecorationFrame, NoLeavesTheItemLocked) {
+    videoLoaded();
+    enter();
+    openPanel(1);
+    ASSERT_TRUE(tapItem(1, 3));
+    driver.advance(0.75);
+    const double noAt = driver.time();
+    ASSERT_TRUE(tapNo());
+    EXPECT_TRUE(javaSince(noAt).empty());
+    EXPECT_EQ(soundsSince(noAt), std::vector<std::string>{"Other button.mp3"});
+    driver.advance(0.75);
+    EXPECT_FALSE(deco()->videoOffer().isOpen());
+    EXPECT_TRUE(badgeShows(1, 3));
+    EXPECT_FALSE(runFlag(1, 3));
+    for (int s = 0; s < slots(); ++s) EXPECT_TRUE(deco()->panels().list(s)->isEnabled());
+    // The lists answer again: another tap reopens the offer.
+    ASSERT_TRUE(tapItem(1, 3));
+    EXPECT_TRUE(deco()->videoOffer().isOpen());
+}
+
+// The reward stores the item whose offer Yes accepted, even when another
+// category was opened and another locked item's offer refused meanwhile.
+TEST_P(DecorationFrame, RewardStoresTheItemAcceptedAtYes) {
+    videoLoaded();
+    enter();
+    openPanel(1);
+    ASSERT_TRUE(tapItem(1, 5));
+    driver.advance(0.75);
+    ASSERT_TRUE(tapYes());
+    driver.advance(0.8);
+    ASSERT_TRUE(tapCategory(3));
+    driver.advance(1.05);
+    ASSERT_TRUE(tapItem(3, 4));
+    driver.advance(0.75);
+    ASSERT_TRUE(tapNo());
+    driver.advance(0.8);
+    EXPECT_EQ(deco()->pendingCategory(), category(3));
+
+    const double at = driver.time();
+    rewardEarned();
+    const auto stores = storesSince(at);
+    ASSERT_EQ(stores.size(), 1u);
+    EXPECT_EQ(stores[0].name, key(1, 5));
+    EXPECT_EQ(stores[0].intValue, 1);
+    EXPECT_EQ(javaSince(at), (std::vector<std::string>{"showIconAd", "rectangleBannerHide"}));
+    EXPECT_EQ(pelvranothRewardListener, nullptr);
+    EXPECT_TRUE(badgeShows(3, 4));
+
+    // A later run (the per-run flags gone) still shows the item unlocked.
+    std::fill(sc().runUnlocks, sc().runUnlocks + 49, false);
+    enter();
+    EXPECT_FALSE(badgeShows(1, 5));
+    EXPECT_TRUE(badgeShows(3, 4));
+}
+
+// ---- Next ------------------------------------------------------------------------------------------------------
+
+TEST_P(DecorationFrame, NextLeadsToTheFinaleOnce) {
+    enter();
+    advanceTo(2.0);
+    eng::Sprite* next = deco()->topBar().nextButton();
+    ASSERT_NE(next, nullptr);
+    const eng::Vec2 at = centreOf(next);
+    const double tapAt = driver.time();
+    ASSERT_TRUE(driver.tap(at));
+    ASSERT_TRUE(driver.tap(at));  // a second tap before the switch
+    EXPECT_EQ(LEVEL_NO, 16);
+    EXPECT_EQ(soundEventsSince(tapAt, "Other button.mp3").size(), 1u);
+    ASSERT_TRUE(runUntilScene("Eat_View", 2));
+    EXPECT_EQ(replacesTo("Eat_View"), 1);
+    const Event* replace = driver.recorder().last(EventKind::SceneReplace);
+    ASSERT_NE(replace, nullptr);
+    EXPECT_EQ(replace->fade, 0.5f);
+    EXPECT_NEAR(replace->time, tapAt, kSlack);
+}
+
+// Next answers from the start; tapped before its pulse begins, the pulse
+// does not arm it again.
+TEST_P(DecorationFrame, PulseDoesNotReArmAPressedNext) {
+    enter();
+    advanceTo(1.2);
+    step::DecorationStep* scene = deco();
+    eng::Sprite* next = scene->topBar().nextButton();
+    scene->retain();
+    ASSERT_TRUE(driver.tap(centreOf(next)));
+    EXPECT_EQ(next->getOpacity(), step::DecorationStep::kNextPressed);
+    // The outgoing scene keeps running during the finale's 0.5 s fade, past
+    // the pulse's start at 1.5 s.
+    advanceTo(1.6);
+    ASSERT_TRUE(eng::Director::getInstance()->isInTransition());
+    EXPECT_EQ(next->getOpacity(), step::DecorationStep::kNextPressed);
+    ASSERT_TRUE(runUntilScene("Eat_View", 2));
+    EXPECT_EQ(replacesTo("Eat_View"), 1);
+    scene->release();
+}
+
+TEST_P(DecorationFrame, NextWithNothingChosenKeepsEarlierChoices) {
+    for (int s = 0; s < slots(); ++s) choice(s) = (s % 5) + 1;
+    enter();
+    advanceTo(0.3);
+    ASSERT_TRUE(tapNode(deco()->topBar().nextButton()));
+    ASSERT_TRUE(runUntilScene("Eat_View", 2));
+    for (int s = 0; s < slots(); ++s) EXPECT_EQ(choice(s), (s % 5) + 1);
+}
+
+// The Next button's press: a pulse to 0.9 and back, and the router on the
+// next frame (the move off screen that follows ends after the fade).
+TEST_P(DecorationFrame, PressedNextPulses) {
+    enter();
+    advanceTo(1.2);  // before the pulse of the ready button starts
+    step::DecorationStep* scene = deco();
+    eng::Sprite* next = scene->topBar().nextButton();
+    scene->retain();
+    ASSERT_TRUE(driver.tap(centreOf(next)));
+    driver.advance(0.1);
+    EXPECT_NEAR(next->getScaleX(), 0.9f * SCALE_RATIO, 1e-4);
+    driver.advance(0.1);
+    EXPECT_NEAR(next->getScaleX(), SCALE_RATIO, 1e-4);
+    scene->release();
+}
+
+// ---- back key, level button -------------------------------------------------------------------------------------
+
+TEST_P(DecorationFrame, BackKeyAndNoThenNextStillReachesTheFinale) {
+    enter();
+    advanceTo(2.0);
+    driver.back();
+    EXPECT_EQ(LEVEL_NO, 17);
+    driver.tick();
+    ASSERT_EQ(driver.sceneName(), "Ad_Popup");
+    // The popup's No.
+    auto no = driver.firstByImage("blur_no.png");
+    ASSERT_TRUE(no.has_value());
+    ASSERT_TRUE(driver.tap(no->worldCenter));
+    driver.advance(0.1);
+    ASSERT_EQ(driver.sceneName(), sc().scene);
+    EXPECT_EQ(LEVEL_NO, 17);
+    ASSERT_TRUE(tapNode(deco()->topBar().nextButton()));
+    EXPECT_EQ(LEVEL_NO, 16);
+    ASSERT_TRUE(runUntilScene("Eat_View", 2));
+}
+
+TEST_P(DecorationFrame, LevelButtonPushesTheExitPopupAfterItsPulse) {
+    enter();
+    advanceTo(0.5);  // answers at once, busy or not
+    const int route = LEVEL_NO;
+    const double at = driver.time();
+    ASSERT_TRUE(tapNode(deco()->topBar().levelButton()));
+    EXPECT_EQ(soundsSince(at), std::vector<std::string>{"Other button.mp3"});
+    driver.advance(0.15);
+    EXPECT_EQ(driver.sceneName(), sc().scene);
+    driver.advance(0.1);
+    EXPECT_EQ(driver.sceneName(), "Ad_Popup");
+    EXPECT_EQ(LEVEL_NO, route);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsOneAndTwo, DecorationFrame, ::testing::Values(kR1V3, kR2View3),
+                         [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
+}  // namespace decotest
