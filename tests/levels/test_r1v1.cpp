@@ -37,7 +37,7 @@ TEST_F(R1V1Test, IntroPopupOpensThenItsCloseBringsTheListIn) {
     driver.tap(closeButton());
     EXPECT_TRUE(plays("exit_sfx.mp3").empty());
     until(entered, 3.0 + kTol);
-    EXPECT_NEAR(one("common_popup_close.png").scaleX, 1, 1e-3);
+    EXPECT_NEAR(one("common_popup_close.png").scaleX, 1, 0.05);  // in, and pulsing
 
     const std::size_t from = mark();
     const double t0 = driver.time();
@@ -57,8 +57,19 @@ TEST_F(R1V1Test, IntroPopupOpensThenItsCloseBringsTheListIn) {
     // While the list scrolls right and back by itself it takes no taps.
     driver.tap(flavourButton(1));
     EXPECT_EQ(flavor_no, 3);
-    until(t0, 2.5 + kTol);
-    EXPECT_NEAR(flavourList()->getInnerContainerPosition().x, 768 - 1785, 1.0f);
+    // It reaches its right end 1 s after it arrived, and turns back.
+    float rightmost = 0;
+    double rightAt = 0;
+    while (driver.time() < t0 + 2.9) {
+        driver.tick();
+        const float x = flavourList()->getInnerContainerPosition().x;
+        if (x < rightmost) {
+            rightmost = x;
+            rightAt = driver.time() - t0;
+        }
+    }
+    EXPECT_NEAR(rightmost, 768 - 1785, 1.0f);
+    EXPECT_NEAR(rightAt, 2.5, kTol);
     until(t0, 3.0 - kTol);
     EXPECT_FALSE(listEnabled());
     until(t0, 3.0 + kTol);
@@ -84,23 +95,24 @@ TEST_F(R1V1Test, FreeFlavourStartsTheMixing) {
 
     until(t0, 1.5 + kTol);
     EXPECT_TRUE(near(describe(flavourList()).position, eng::Vec2(-820, 444)));
-    until(t0, 2.0 + kTol);
+    until(t0, 2.5 + kTol);
     EXPECT_TRUE(near(one("common_main_bowl_bck.png").position, eng::Vec2(384, 262)));
     EXPECT_TRUE(near(one("com_panel_milk_2.png").position, eng::Vec2(650, 312)));
     const auto s = soundsFrom(from);
     EXPECT_EQ(s, (std::vector<std::string>{"ParticleSound2.mp3", "exit_sfx.mp3", "entry_sfx.mp3"}));
     EXPECT_NEAR(plays("exit_sfx.mp3", from)[0].time - t0, 1.0, kTol);
-    EXPECT_NEAR(plays("entry_sfx.mp3", from)[0].time - t0, 1.5, kTol);
+    EXPECT_NEAR(plays("entry_sfx.mp3", from)[0].time - t0, 2.0, kTol);
     // The flavour's own images.
     EXPECT_FALSE(all("com_fav_drop_2_1.png").empty());
     EXPECT_FALSE(all("com_fav_drop_2.png").empty());
     EXPECT_FALSE(all("com_panel_fav_2.png").empty());
     EXPECT_FALSE(all("com_fav_2_metre_1.png").empty());
 
-    // The first hint: a tap hint on the milk's lid, 1 s after the bowl came.
-    until(t0, 3.0 - kTol);
+    // The first hint: a tap hint on the milk's lid, 1 s after the bowl set
+    // off, and the hand 0.5 s after that.
+    until(t0, 3.5 - kTol);
     EXPECT_FALSE(hintShown());
-    until(t0, 3.0 + kTol);
+    until(t0, 3.5 + kTol);
     ASSERT_TRUE(hintShown());
     EXPECT_TRUE(near(hands()[0].position, eng::Vec2(680, 430), 0.05f));
 }
@@ -412,7 +424,7 @@ TEST_F(R1V1Test, FlavourPanelShowsItsBottleAgainAfterASlideBack) {
 
 TEST_F(R1V1Test, BlenderRunsSixSecondsThenTheStepEndsOnRouteSix) {
     enter(1);
-    reachStage(R1V1::kStartBlender, 5);
+    reachStage(R1V1::kStartBlender, 3);
     const std::size_t from = mark();
     const double t0 = driver.time();
     playStage(R1V1::kStartBlender);
@@ -438,7 +450,7 @@ TEST_F(R1V1Test, BlenderRunsSixSecondsThenTheStepEndsOnRouteSix) {
     ASSERT_FALSE(stops.empty());
     EXPECT_EQ(stops.back().soundId, blender.soundId);
     EXPECT_NEAR(stops.back().time - t0, 6.5, kTol);
-    EXPECT_FALSE(all("com_fav_5_ani_in_bowl_10.png").empty());
+    EXPECT_FALSE(all("com_fav_3_ani_in_bowl_10.png").empty());
     EXPECT_FALSE(all("com_blender_used.png").empty());
     until(t0, 6.9 + kTol);
     EXPECT_FLOAT_EQ(one("com_prgrs_star.png").scaleX, 1);
