@@ -389,7 +389,7 @@ void Animate::update(float t) {
     }
     index = std::clamp<long long>(index, 0, count - 1);
     if (index == shown_) return;
-    shown_ = static_cast<int>(index);
+    shown_ = index;
     sprite->setTexture(frames[static_cast<std::size_t>(index % static_cast<long long>(frames.size()))]);
 }
 

@@ -296,7 +296,7 @@ protected:
     ~Animate() override;
 private:
     Animation* animation_ = nullptr;
-    int shown_ = -1;
+    long long shown_ = -1;  // index of the frame on show (frames x loops may pass int)
 };
 
 // Progress of a ProgressTimer target, clamped to 0..100.

@@ -36,7 +36,7 @@ public:
     // Pixels per design unit.
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
-    // Screen rectangle (pixels, origin top-left) of a design rectangle.
+    // Deletes the view (detaching it from the director first).
     void release();
 
 private:

@@ -26,8 +26,10 @@ struct Catalogue {
 };
 
 Catalogue& cat() {
-    static Catalogue c;
-    return c;
+    // Never destroyed: sprites freed during static destruction at exit may
+    // still look images up.
+    static Catalogue* c = new Catalogue();
+    return *c;
 }
 
 std::string trim(const std::string& s) {
@@ -163,8 +165,10 @@ const Image& image(const std::string& file) {
     if (path.empty() || !loadPng(path, img)) {
         img = Image{};
         img.size = tableSize(file);
-        img.pixelWidth = static_cast<int>(img.size.width);
-        img.pixelHeight = static_cast<int>(img.size.height);
+        // Table sizes are finite and not negative, but may be beyond int.
+        auto pixels = [](float v) { return v < 2.0e9f ? static_cast<int>(v) : 2000000000; };
+        img.pixelWidth = pixels(img.size.width);
+        img.pixelHeight = pixels(img.size.height);
     }
     return c.images.emplace(file, std::move(img)).first->second;
 }

@@ -5,12 +5,15 @@
 // Sounds that have ended are dropped from the table; an id that was issued and
 // is no longer in the table reads as STOPPED, so memory stays bounded however
 // long the game runs while every issued id keeps a meaningful state.
+//
+// Like the rest of the engine it is used from the engine thread only (work
+// from other threads comes through the engine-thread queue), so it takes no
+// lock of its own.
 #include "engine/Audio.h"
 
 #include <cmath>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -33,14 +36,14 @@ struct Sound {
 };
 
 struct AudioState {
-    std::mutex mutex;
     std::map<int, Sound> sounds;  // playing or paused; ordered by id
     int nextId = 1;
 };
 
 AudioState& state() {
-    static AudioState s;
-    return s;
+    // Never destroyed: a sound stopped from a destructor at exit still finds it.
+    static AudioState* s = new AudioState();
+    return *s;
 }
 
 float sanitizedVolume(float v) {
@@ -63,7 +66,6 @@ int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
             if (d && std::isfinite(*d) && *d > 0.0f) s.remaining = *d;
         }
         AudioState& st = state();
-        std::lock_guard<std::mutex> lock(st.mutex);
         if (st.nextId > 0) {  // stays positive: after INT_MAX plays, plays fail
             id = st.nextId;
             st.nextId = (st.nextId == std::numeric_limits<int>::max()) ? -1 : st.nextId + 1;
@@ -77,7 +79,6 @@ int AudioEngine::play2d(const std::string& file, bool loop, float volume) {
 void AudioEngine::stop(int id) {
     {
         AudioState& st = state();
-        std::lock_guard<std::mutex> lock(st.mutex);
         st.sounds.erase(id);
     }
     observer()->soundStop(id);
@@ -86,7 +87,6 @@ void AudioEngine::stop(int id) {
 void AudioEngine::stopAll() {
     {
         AudioState& st = state();
-        std::lock_guard<std::mutex> lock(st.mutex);
         st.sounds.clear();
     }
     observer()->soundStopAll();
@@ -95,7 +95,6 @@ void AudioEngine::stopAll() {
 void AudioEngine::pauseAll() {
     {
         AudioState& st = state();
-        std::lock_guard<std::mutex> lock(st.mutex);
         for (auto& [id, s] : st.sounds) s.paused = true;
     }
     observer()->soundPauseAll();
@@ -104,7 +103,6 @@ void AudioEngine::pauseAll() {
 void AudioEngine::resumeAll() {
     {
         AudioState& st = state();
-        std::lock_guard<std::mutex> lock(st.mutex);
         for (auto& [id, s] : st.sounds) s.paused = false;
     }
     observer()->soundResumeAll();
@@ -112,21 +110,20 @@ void AudioEngine::resumeAll() {
 
 void AudioEngine::pause(int id) {
     AudioState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     auto it = st.sounds.find(id);
     if (it != st.sounds.end()) it->second.paused = true;
+    observer()->soundPause(id);
 }
 
 void AudioEngine::resume(int id) {
     AudioState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     auto it = st.sounds.find(id);
     if (it != st.sounds.end()) it->second.paused = false;
+    observer()->soundResume(id);
 }
 
 AudioEngine::State AudioEngine::getState(int id) {
     AudioState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     auto it = st.sounds.find(id);
     if (it != st.sounds.end()) return it->second.paused ? State::PAUSED : State::PLAYING;
     bool issued = id > 0 && (st.nextId < 0 || id < st.nextId);
@@ -135,28 +132,24 @@ AudioEngine::State AudioEngine::getState(int id) {
 
 std::string AudioEngine::getFile(int id) {
     AudioState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     auto it = st.sounds.find(id);
     return it != st.sounds.end() ? it->second.file : std::string();
 }
 
 bool AudioEngine::isLoop(int id) {
     AudioState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     auto it = st.sounds.find(id);
     return it != st.sounds.end() && it->second.loop;
 }
 
 float AudioEngine::getVolume(int id) {
     AudioState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     auto it = st.sounds.find(id);
     return it != st.sounds.end() ? it->second.volume : 0.0f;
 }
 
 std::size_t AudioEngine::playingCount() {
     AudioState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     std::size_t n = 0;
     for (const auto& [id, s] : st.sounds)
         if (!s.paused) ++n;
@@ -166,7 +159,6 @@ std::size_t AudioEngine::playingCount() {
 void AudioEngine::update(float dt) {
     double step = std::isfinite(dt) && dt > 0.0f ? static_cast<double>(dt) : 0.0;
     AudioState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     for (auto it = st.sounds.begin(); it != st.sounds.end();) {
         Sound& s = it->second;
         if (!s.loop && !s.paused) {
@@ -182,7 +174,6 @@ void AudioEngine::update(float dt) {
 
 void AudioEngine::reset() {
     AudioState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     st.sounds.clear();
 }
 

@@ -1,5 +1,7 @@
 #include "engine/Director.h"
 
+#include <cmath>
+
 #include "engine/Action.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
@@ -14,12 +16,13 @@ namespace eng {
 namespace {
 constexpr Size kDefaultVisibleSize{768, 1024};
 
-// Takes a scene out of use: exits it when it runs, cleans it up, releases it.
-void retire(Scene* s) {
+// Takes a scene out of use: exits it when it runs and cleans it up. The
+// caller releases it once the scene stack no longer names it, so that what
+// runs meanwhile (onExit, destructors) always finds a running scene.
+void shutDown(Scene* s) {
     if (!s) return;
     if (s->isRunning()) s->onExit();
     s->cleanup();
-    s->release();
 }
 
 // A transition given to run or push is unwrapped to its incoming scene (the
@@ -37,8 +40,10 @@ Scene* unwrapTransition(Scene* s) {
 
 // ---- TextureCache ------------------------------------------------------
 TextureCache& TextureCache::instance() {
-    static TextureCache c;
-    return c;
+    // Never destroyed: sprites freed during static destruction at exit
+    // still report their images.
+    static TextureCache* c = new TextureCache();
+    return *c;
 }
 
 void TextureCache::imageUsed(const std::string& file) {
@@ -75,8 +80,10 @@ void TextureCache::clear() {
 
 // ---- Director ----------------------------------------------------------
 Director* Director::getInstance() {
-    static Director d;
-    return &d;
+    // Never destroyed: objects freed during static destruction at exit (an
+    // application object held by a static, say) may still ask for it.
+    static Director* d = new Director();
+    return d;
 }
 
 void Director::setOpenGLView(GLView* view) {
@@ -160,18 +167,21 @@ void Director::finishTransition() {
     observer()->sceneChanged();
 }
 
-void Director::releaseStack(bool keepTop) {
-    // Every scene below the top (and the top unless kept) leaves for good.
-    Scene* top = nullptr;
-    if (keepTop && !stack_.empty()) {
-        top = stack_.back();
-        stack_.pop_back();
-    }
-    std::vector<Scene*> gone;
-    gone.swap(stack_);
-    for (auto it = gone.rbegin(); it != gone.rend(); ++it) retire(*it);
-    if (top) stack_.push_back(top);
+std::vector<Scene*> Director::clearStack(bool keepTop) {
+    // Every scene below the top (and the top unless kept) leaves for good:
+    // each exits, top first, while the stack still holds it.
+    const std::size_t keep = (keepTop && !stack_.empty()) ? 1 : 0;
+    std::vector<Scene*> gone(stack_.begin(), stack_.end() - static_cast<std::ptrdiff_t>(keep));
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) shutDown(*it);
+    stack_.erase(stack_.begin(), stack_.end() - static_cast<std::ptrdiff_t>(keep));
+    return gone;
 }
+
+namespace {
+void releaseAll(const std::vector<Scene*>& scenes) {
+    for (auto it = scenes.rbegin(); it != scenes.rend(); ++it) (*it)->release();
+}
+}  // namespace
 
 void Director::applyPending() {
     // Changes requested while these take effect (an onEnter pushing a
@@ -185,10 +195,11 @@ void Director::applyPending() {
             switch (c.kind) {
             case Pending::Run: {
                 finishTransition();
-                releaseStack(false);
+                std::vector<Scene*> gone = clearStack(false);
                 Scene* s = unwrapTransition(c.scene);
+                if (s) stack_.push_back(s);
+                releaseAll(gone);
                 if (!s) break;
-                stack_.push_back(s);
                 s->onEnter();
                 observer()->sceneRun(s->sceneName());
                 observer()->sceneChanged();
@@ -196,7 +207,7 @@ void Director::applyPending() {
             }
             case Pending::Replace: {
                 finishTransition();
-                releaseStack(true);
+                releaseAll(clearStack(true));
                 Scene* out = stack_.empty() ? nullptr : stack_.back();
                 if (auto* t = dynamic_cast<TransitionFade*>(c.scene)) {
                     // The outgoing scene keeps running until the fade ends.
@@ -205,11 +216,10 @@ void Director::applyPending() {
                     t->start(out);  // holds the outgoing scene from now on
                     if (out) out->release();
                 } else {
-                    if (out) {
-                        stack_.pop_back();
-                        retire(out);
-                    }
+                    shutDown(out);
+                    if (out) stack_.pop_back();
                     stack_.push_back(c.scene);
+                    if (out) out->release();
                     c.scene->onEnter();
                 }
                 auto* fade = dynamic_cast<TransitionFade*>(c.scene);
@@ -235,8 +245,9 @@ void Director::applyPending() {
                     break;
                 }
                 Scene* top = stack_.back();
+                shutDown(top);
                 stack_.pop_back();
-                retire(top);
+                top->release();
                 if (!stack_.back()->isRunning()) stack_.back()->onEnter();
                 observer()->scenePop();
                 observer()->sceneChanged();
@@ -254,7 +265,8 @@ void Director::mainLoop(float dt) {
     // Everything a tick does is stamped with the time at its start; the clock
     // moves on at the end. While the frame loop is stopped nothing runs and
     // the game's clock stands still.
-    if (!animating_) return;
+    if (!animating_ || inLoop_) return;
+    inLoop_ = true;
     // One-shot sounds started during the previous tick end here, so each
     // plays until the next tick at least.
     AudioEngine::update(dt);
@@ -267,8 +279,11 @@ void Director::mainLoop(float dt) {
     }
     applyPending();
     AutoreleasePool::instance().drain();
-    time_ += dt;
+    // Like the actions and timers, the clock takes a negative or non-finite
+    // dt as no time.
+    if (std::isfinite(dt) && dt > 0) time_ += dt;
     ++frames_;
+    inLoop_ = false;
 }
 
 void Director::reset() {
@@ -281,7 +296,7 @@ void Director::reset() {
             in->cleanup();
         }
     }
-    releaseStack(false);
+    releaseAll(clearStack(false));
     AutoreleasePool::instance().drain();
     ActionManager::instance().clear();
     Scheduler::instance().clear();

@@ -90,7 +90,8 @@ public:
     Scheduler* getScheduler() const;
     ActionManager* getActionManager() const;
 
-    // One frame.
+    // One frame. A call from inside a frame (a callback ticking the
+    // director) does nothing.
     void mainLoop(float dt);
     double getTotalTime() const { return time_; }
     unsigned long long getTotalFrames() const { return frames_; }
@@ -107,7 +108,9 @@ private:
     Director() = default;
     friend class GLView;
     void applyPending();
-    void releaseStack(bool keepTop);
+    // Exits and cleans up the scenes below the top (and the top unless
+    // kept) and takes them off the stack; returns them, still retained.
+    std::vector<Scene*> clearStack(bool keepTop);
     void finishTransition();
     enum class Pending { None, Run, Replace, Push, Pop };
     struct Change { Pending kind; Scene* scene; };  // the scene is retained
@@ -117,6 +120,7 @@ private:
     std::vector<Change> pending_;
     bool animating_ = true;
     bool ended_ = false;
+    bool inLoop_ = false;  // a frame is under way
     double time_ = 0;
     unsigned long long frames_ = 0;
     float interval_ = 1.0f / 60;

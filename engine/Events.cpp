@@ -28,8 +28,10 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
 EventListenerKeyboard* EventListenerKeyboard::create() { return createAutoreleased<EventListenerKeyboard>(); }
 
 EventDispatcher& EventDispatcher::instance() {
-    static EventDispatcher d;
-    return d;
+    // Never destroyed: nodes freed during static destruction at exit still
+    // find a dispatcher to leave.
+    static EventDispatcher* d = new EventDispatcher();
+    return *d;
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {

@@ -16,20 +16,29 @@ bool MenuItemImage::init(const std::string& normal, const std::string& selected,
     normal_ = normal;
     selected_ = selected;
     cb_ = std::move(cb);
+    // The item keeps its own references to its sprites: they stay valid even
+    // if its children are removed.
     normalSprite_ = Sprite::create(normal);
     if (!normalSprite_) return false;
+    normalSprite_->retain();
     normalSprite_->setAnchorPoint(Vec2::ZERO);
     addChild(normalSprite_);
     setContentSize(normalSprite_->getContentSize());
     if (!selected.empty()) {
         selectedSprite_ = Sprite::create(selected);
         if (selectedSprite_) {
+            selectedSprite_->retain();
             selectedSprite_->setAnchorPoint(Vec2::ZERO);
             selectedSprite_->setVisible(false);
             addChild(selectedSprite_);
         }
     }
     return true;
+}
+
+MenuItemImage::~MenuItemImage() {
+    if (normalSprite_) normalSprite_->release();
+    if (selectedSprite_) selectedSprite_->release();
 }
 
 void MenuItemImage::selected() {

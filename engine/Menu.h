@@ -31,6 +31,7 @@ protected:
     template <class T_, class... A_>
     friend T_* createAutoreleased(A_&&... args);
     MenuItemImage() = default;
+    ~MenuItemImage() override;
 
 private:
     std::string normal_, selected_;

@@ -89,8 +89,8 @@ public:
     void removeChild(Node* child, bool cleanup = true);
     void removeChildByTag(int tag, bool cleanup = true);  // the first with that tag
     void removeChildByName(const std::string& name, bool cleanup = true);
-    void removeAllChildren();
-    void removeAllChildrenWithCleanup(bool cleanup);
+    void removeAllChildren();  // with clean-up
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
     void removeFromParent();
     void removeFromParentAndCleanup(bool cleanup);
     Node* getChildByTag(int tag) const;

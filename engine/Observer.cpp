@@ -3,8 +3,8 @@
 namespace eng {
 namespace {
 EngineObserver& silentObserver() {
-    static EngineObserver silent;
-    return silent;
+    static EngineObserver* silent = new EngineObserver();  // never destroyed
+    return *silent;
 }
 EngineObserver* g_observer = nullptr;
 }  // namespace

@@ -19,6 +19,8 @@ public:
     virtual void soundStopAll() {}
     virtual void soundPauseAll() {}
     virtual void soundResumeAll() {}
+    virtual void soundPause(int /*id*/) {}
+    virtual void soundResume(int /*id*/) {}
     // A Java call: method, numeric arguments, the answer text when the
     // method returns one (`returnsText`), and whether it was skipped (no
     // Java side or no such method).

@@ -5,13 +5,14 @@
 
 namespace eng {
 namespace {
+// Never destroyed: another thread may still post while the process exits.
 std::mutex& queueMutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex();
+    return *m;
 }
 std::vector<std::function<void()>>& queue() {
-    static std::vector<std::function<void()>> q;
-    return q;
+    static auto* q = new std::vector<std::function<void()>>();
+    return *q;
 }
 }  // namespace
 

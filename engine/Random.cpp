@@ -1,5 +1,6 @@
 #include "engine/Random.h"
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -16,8 +17,15 @@ void seedRandom(std::uint32_t seed) { engineSlot().emplace(seed); }
 std::mt19937& randomEngine() {
     auto& e = engineSlot();
     if (!e) {
-        std::random_device rd;
-        e.emplace(rd());
+        // A machine without a usable random device still gets a source.
+        std::uint32_t seed = 0;
+        try {
+            std::random_device rd;
+            seed = rd();
+        } catch (...) {
+            seed = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        }
+        e.emplace(seed);
     }
     return *e;
 }

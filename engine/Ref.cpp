@@ -41,8 +41,10 @@ Ref* Ref::autorelease() {
 std::size_t Ref::liveCount() { return g_live.load(); }
 
 AutoreleasePool& AutoreleasePool::instance() {
-    static AutoreleasePool pool;
-    return pool;
+    // Never destroyed: objects freed during static destruction at exit still
+    // leave the pool.
+    static AutoreleasePool* pool = new AutoreleasePool();
+    return *pool;
 }
 
 void AutoreleasePool::add(Ref* r) {

@@ -10,14 +10,16 @@ constexpr double kTimeEpsilon = 1e-6;
 double sanitize(float v) { return (std::isfinite(v) && v > 0) ? double(v) : 0.0; }
 
 const ScheduleKey& updateKey() {
-    static const ScheduleKey k{"#<update>"};
-    return k;
+    static const ScheduleKey* k = new ScheduleKey{"#<update>"};  // never destroyed
+    return *k;
 }
 }  // namespace
 
 Scheduler& Scheduler::instance() {
-    static Scheduler s;
-    return s;
+    // Never destroyed: nodes freed during static destruction at exit still
+    // find a scheduler to leave.
+    static Scheduler* s = new Scheduler();
+    return *s;
 }
 
 void Scheduler::schedule(Node* target, const ScheduleKey& key, std::function<void(float)> fn, float interval,
@@ -144,8 +146,11 @@ void Scheduler::update(float dt) {
                 ++dead_;
             } else {
                 if (t->repeatsLeft != kRepeatForever) --t->repeatsLeft;
-                // Carry the overshoot so repeated intervals stay on time.
-                t->elapsed = std::max(0.0, t->elapsed - t->threshold);
+                // Carry the overshoot so repeated intervals stay on time. An
+                // interval shorter than a tick fires once per tick; its carry
+                // is capped at one interval so it cannot pile up (and make a
+                // later, longer interval fire tick after tick).
+                t->elapsed = std::min(std::max(0.0, t->elapsed - t->threshold), t->interval);
                 if (t->interval <= 0) t->elapsed = 0;
                 t->threshold = t->interval;
                 t->inDelay = false;
@@ -171,7 +176,10 @@ void Scheduler::clear() {
         }
         return;
     }
-    timers_.clear();
+    // Moved out first: destroying the closures may release objects whose
+    // destructors call back into the scheduler.
+    std::vector<std::unique_ptr<Timer>> dropped;
+    dropped.swap(timers_);
     dead_ = 0;
 }
 

@@ -9,11 +9,15 @@
 // the printable ASCII range '!'..'~', and '%' itself, is written as %XX
 // (upper-case hex). Blanks, '=' and line breaks in keys are thus escaped and
 // a line always has exactly two blanks. The "end" line makes a cut-off file
-// detectable; a file that does not parse is moved aside to FILE.corrupt.
+// detectable; a file that does not parse is moved aside to FILE.corrupt (or
+// FILE.corrupt.N when an earlier one is there: set-aside files are kept).
 //
 // Every set rewrites the whole file atomically: FILE.tmp is written, flushed
 // to disk and renamed over FILE, so a crash leaves either the old or the new
 // contents, never a mixture.
+//
+// Used from the engine thread only (work from other threads comes through
+// the engine-thread queue), so no lock is taken here.
 #include "engine/Settings.h"
 
 #include <fcntl.h>
@@ -27,7 +31,6 @@
 #include <cstring>
 #include <limits>
 #include <map>
-#include <mutex>
 #include <optional>
 
 #include "engine/Observer.h"
@@ -53,7 +56,6 @@ enum FailureKind : unsigned {
 };
 
 struct SettingsState {
-    std::mutex mutex;
     bool loaded = false;   // the file (or memory-only mode) has been chosen
     std::string path;      // empty: memory only
     std::map<std::string, Value> values;
@@ -61,8 +63,8 @@ struct SettingsState {
 };
 
 SettingsState& state() {
-    static SettingsState s;
-    return s;
+    static SettingsState* s = new SettingsState();  // never destroyed
+    return *s;
 }
 
 void warn(const std::string& line) {
@@ -249,8 +251,17 @@ ReadResult readWholeFile(const std::string& path, std::string& out, int& err) {
     return ReadResult::Ok;
 }
 
-void setAside(const std::string& path, const std::string& why) {
+// A free name to set `path` aside under: FILE.corrupt, or FILE.corrupt.N
+// when earlier files were set aside already (they are kept, never replaced).
+std::string asideName(const std::string& path) {
     std::string aside = path + ".corrupt";
+    struct stat sb {};
+    for (int n = 1; n <= 999 && ::lstat(aside.c_str(), &sb) == 0; ++n) aside = path + ".corrupt." + std::to_string(n);
+    return aside;
+}
+
+void setAside(const std::string& path, const std::string& why) {
+    std::string aside = asideName(path);
     if (::rename(path.c_str(), aside.c_str()) == 0) {
         warn(path + " " + why + "; moved it to " + aside + " and started with default settings");
     } else {
@@ -390,14 +401,12 @@ void ensureLoadedLocked(SettingsState& st) {
 UserDefault* UserDefault::getInstance() {
     static UserDefault instance;
     SettingsState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     ensureLoadedLocked(st);
     return &instance;
 }
 
 void UserDefault::setFilePath(const std::string& path) {
     SettingsState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     st.path = path;
     st.values.clear();
     st.reportedFailures = 0;
@@ -408,14 +417,12 @@ std::string UserDefault::defaultFilePath() { return defaultPath(); }
 
 std::string UserDefault::getFilePath() {
     SettingsState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     ensureLoadedLocked(st);
     return st.path;
 }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
     SettingsState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     ensureLoadedLocked(st);
     auto it = st.values.find(key);
     return it != st.values.end() ? it->second.value : defaultValue;
@@ -423,7 +430,6 @@ int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
 
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
     SettingsState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     ensureLoadedLocked(st);
     auto it = st.values.find(key);
     return it != st.values.end() ? it->second.value != 0 : defaultValue;
@@ -432,7 +438,6 @@ bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
 void UserDefault::setIntegerForKey(const std::string& key, int value) {
     {
         SettingsState& st = state();
-        std::lock_guard<std::mutex> lock(st.mutex);
         ensureLoadedLocked(st);
         st.values[key] = Value{false, value};
         saveLocked(st);
@@ -443,7 +448,6 @@ void UserDefault::setIntegerForKey(const std::string& key, int value) {
 void UserDefault::setBoolForKey(const std::string& key, bool value) {
     {
         SettingsState& st = state();
-        std::lock_guard<std::mutex> lock(st.mutex);
         ensureLoadedLocked(st);
         st.values[key] = Value{true, value ? 1 : 0};
         saveLocked(st);
@@ -453,14 +457,12 @@ void UserDefault::setBoolForKey(const std::string& key, bool value) {
 
 bool UserDefault::hasKey(const std::string& key) const {
     SettingsState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     ensureLoadedLocked(st);
     return st.values.count(key) != 0;
 }
 
 void UserDefault::reload() {
     SettingsState& st = state();
-    std::lock_guard<std::mutex> lock(st.mutex);
     if (!st.loaded) st.path = defaultPath();
     st.values.clear();
     loadLocked(st);

@@ -2,7 +2,8 @@
 // Stored key/value settings: integers and booleans by key, kept in one file.
 // Every set writes the whole file atomically (temporary file, flush, rename),
 // so a crash never leaves it half written. A file that cannot be parsed is
-// renamed aside (FILE.corrupt), one line on standard error says so, and the
+// renamed aside (FILE.corrupt, or FILE.corrupt.N when earlier set-aside files
+// are there: they are kept), one line on standard error says so, and the
 // settings start empty. When the file cannot be written the value is kept in
 // memory for the run and one line on standard error says so. Every set
 // reaches the observer.

@@ -126,8 +126,23 @@ TrackEntry* SkeletonAnimation::addAnimation(int track, const std::string& name, 
         t.currentTotal = 0;
         return t.current.get();
     }
+    // When the new entry starts, counted from the start of the one before it
+    // (the current entry, or the last queued one, which has not played yet).
+    const TrackEntry& previous = t.queued.empty() ? *t.current : *t.queued.back().entry;
+    const double played = t.queued.empty() ? t.currentTotal : 0.0;
+    double start = std::isfinite(delay) ? delay : 0.0;
+    if (start <= 0) {
+        const double length = previous.animationEnd;
+        if (length <= 0)
+            start += played;
+        else if (previous.loop)
+            start += length * (1.0 + std::floor(played / length + kEpsilon));
+        else
+            start += std::max(length, played);
+        start = std::max(0.0, start);
+    }
     TrackEntry* raw = e.get();
-    t.queued.push_back(Queued{std::move(e), std::isfinite(delay) ? delay : 0.0f});
+    t.queued.push_back(Queued{std::move(e), start});
     return raw;
 }
 
@@ -153,9 +168,7 @@ void SkeletonAnimation::advance(Track& t, double dt) {
     double remaining = dt;
     while (t.current) {
         if (!t.queued.empty()) {
-            const Queued& next = t.queued.front();
-            const double end = t.current->animationEnd;
-            const double start = next.delay > 0 ? next.delay : std::max(0.0, end + next.delay);
+            const double start = t.queued.front().start;
             if (t.currentTotal + remaining >= start - kEpsilon) {
                 // The queued entry takes over; time left over carries into it.
                 remaining = std::max(0.0, remaining - std::max(0.0, start - t.currentTotal));

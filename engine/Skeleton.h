@@ -34,7 +34,9 @@ public:
     // Queues `name` after the last entry of the track (or sets it when the
     // track is empty). delay > 0: it starts that many seconds after the
     // previous entry started; delay <= 0: at the previous entry's end plus
-    // delay (never before the previous entry started).
+    // delay, where the end of a looping entry is the end of the loop it is
+    // in when this is queued, and that of a finished entry is where it stands
+    // (never before the previous entry started).
     TrackEntry* addAnimation(int track, const std::string& name, bool loop, float delay = 0);
     TrackEntry* getCurrent(int track = 0);
     void clearTrack(int track = 0);
@@ -58,7 +60,7 @@ private:
     // replaced is kept in `retired` until then).
     struct Queued {
         std::unique_ptr<TrackEntry> entry;
-        float delay = 0;
+        double start = 0;  // seconds after the previous entry started
     };
     struct Track {
         std::unique_ptr<TrackEntry> current;

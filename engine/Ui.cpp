@@ -277,6 +277,15 @@ void Button::setEnabled(bool e) {
     refreshImage();
 }
 
+void Button::removeAllChildrenWithCleanup(bool cleanup) {
+    std::vector<Node*> kids = Node::getChildren();
+    for (Node* c : kids) c->retain();
+    for (Node* c : kids) {
+        if (c != image_ && c->getParent() == this) removeChild(c, cleanup);
+        c->release();
+    }
+}
+
 void Button::setOpacity(int o) {
     Widget::setOpacity(o);
     if (image_) image_->setOpacity(getOpacity());
@@ -412,8 +421,10 @@ void ScrollView::removeChild(Node* child, bool cleanup) {
     else Node::removeChild(child, cleanup);
 }
 
-void ScrollView::removeAllChildren() {
-    if (inner_) inner_->removeAllChildren();
+void ScrollView::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+    if (inner_) inner_->removeAllChildrenWithCleanup(cleanup);
 }
 
 Vec2 ScrollView::minOffset() const {

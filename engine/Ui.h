@@ -104,6 +104,8 @@ public:
     // other child of the button).
     Sprite* getImageSprite() const { return image_; }
     void setEnabled(bool e) override;
+    // Removes the children added to the button; its image sprite stays.
+    void removeAllChildrenWithCleanup(bool cleanup) override;
     // Opacity and colour also apply to the image sprite.
     void setOpacity(int o) override;
     void setColor(const Color3B& c) override;
@@ -171,7 +173,10 @@ public:
     Node* getChildByTag(int tag) const;
     Node* getChildByName(const std::string& name) const;
     void removeChild(Node* child, bool cleanup = true);
+    // Empties the inner container (the container itself stays), also when
+    // called through a plain Node pointer.
     void removeAllChildren();
+    void removeAllChildrenWithCleanup(bool cleanup) override;
     // The anchor of a list is always (0, 0).
     void setAnchorPoint(const Vec2& a) override;
     void setBounceEnabled(bool b) { bounce_ = b; }

@@ -412,4 +412,36 @@ const BiteLayout* biteLayout(int level, int cone, int cup) {
     }
 }
 
+// ---- eating ------------------------------------------------------------------------
+
+bool bakesWholeProduct(int level) { return level == 2 || level == 4; }
+
+// ---- serving ----------------------------------------------------------------------
+
+HandOver handOver(int level) {
+    switch (level) {
+        case 2: return HandOver{0.2f, 30};
+        case 3: return HandOver{0.4f, 50};
+        case 5: return HandOver{0.4f, 30};
+        default: return HandOver{0.4f, 0};  // levels 1 and 4, and any other value
+    }
+}
+
+// ---- recipe card ------------------------------------------------------------------
+
+const RecipeRows& recipeRows() {
+    static constexpr RecipeRows kRows{{
+        {{228, 749}, {364, 740}},
+        {{228, 686}, {376, 656}},
+        {{226, 590}, {352, 585}},
+        {{227, 509}, {389, 506}},
+        {{222, 438}, {354, 430}},
+        {{223, 369}, {378, 352}},
+    }};
+    return kRows;
+}
+
+std::string recipeToolImage(int number) { return formatName("R1_reciepe_tool_%i.png", {number}); }
+std::string recipeIngredientImage(int number) { return formatName("R1_reciepe_use_%i.png", {number}); }
+
 }  // namespace eatview

@@ -140,4 +140,38 @@ using BiteLayout = std::array<eng::Vec2, kPlacedTargetCount>;
 // cup is not 1..8.
 const BiteLayout* biteLayout(int level, int cone, int cup);
 
+// ---- eating ------------------------------------------------------------------------
+
+// Whether the eating canvas takes the whole product (the cones of levels 2
+// and 4: back, middle and front part) or only the ice cream of a cup (the
+// middle part, levels 1, 3 and 5 and any other value).
+bool bakesWholeProduct(int level);
+
+// ---- serving ----------------------------------------------------------------------
+
+// The product in the character's hold: the uniform scale it shrinks to (a
+// factor of SCALE_RATIO) and how much higher than the hold point it stands
+// (design units).
+struct HandOver {
+    float scale = 0.4f;
+    float rise = 0;
+};
+// The hand-over of a level; levels outside 1..5 take the default.
+HandOver handOver(int level);
+
+// ---- recipe card ------------------------------------------------------------------
+
+// The card shows six tools and six ingredients; row i holds the design
+// points that tool i and ingredient i move to.
+inline constexpr int kRecipeRows = 6;
+struct RecipeRow {
+    eng::Vec2 tool;
+    eng::Vec2 ingredient;
+};
+using RecipeRows = std::array<RecipeRow, kRecipeRows>;
+const RecipeRows& recipeRows();
+// The image of tool or ingredient 1..6 (the same files in every level).
+std::string recipeToolImage(int number);
+std::string recipeIngredientImage(int number);
+
 }  // namespace eatview

@@ -123,6 +123,9 @@ void Eat_View::registerListeners() {
         touches->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
         touches->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { onTouchMoved(t, e); };
         touches->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
+        // A touch the system takes away ends like a release, so that a drag
+        // in progress slides back instead of holding the product forever.
+        touches->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
         dispatcher.addEventListenerWithSceneGraphPriority(touches, this);
     }
     dispatcher.setEnabled(true);

@@ -54,7 +54,25 @@ public:
     static constexpr int kModeBackdropZ = 100;
     static constexpr int kModeButtonZ = 101;
     static constexpr int kNextButtonZ = 500;  // on the Good-Job popup
+    static constexpr int kCrumbsZ = 11;       // the particles of a bite
     static constexpr int kBackKey = 6;
+    // The recipe card waits off to the left (board, name plate), above the
+    // top (tools) and off to the right (ingredients); design units, scaled.
+    static constexpr eng::Vec2 kBoardParking{-500, 538};
+    static constexpr eng::Vec2 kNamePlateParking{-500, 843};
+    static constexpr eng::Vec2 kToolParking{225, 1200};
+    static constexpr float kIngredientParkingX = 1000;
+    // The small copy of the product waits off to the right (design units,
+    // scaled) until the recipe card brings it in.
+    static constexpr eng::Vec2 kSmallCopyParking{1100, 312};
+    // Where the character takes the product (design units, scaled): the
+    // hand-over target, and the hold the product shrinks into.
+    static constexpr eng::Vec2 kHandOverPoint{253, 506};
+    static constexpr eng::Vec2 kHoldPoint{295, 458};
+    // Bites that finish the eating, and the count the finish leaves behind
+    // (it never equals the finishing count again).
+    static constexpr int kBitesToFinish = 10;
+    static constexpr int kBitesAfterFinish = 15;
 
     // A new engine scene holding one Eat_View layer when `create` gives one;
     // the scene is returned either way.
@@ -83,7 +101,8 @@ public:
     void show_ind(float dt);
     void show_recipe();
     void remove_recipe();
-    // Erases the eraser brush's shape from the eating canvas.
+    // Erases the eraser brush's shape from the eating canvas (nothing without
+    // a canvas).
     void drawTexture();
     // The engine's one event dispatcher, off and on.
     void TouchDisable();
@@ -139,10 +158,25 @@ public:
     eng::Sprite* nextButton() const { return nextBtn_; }
     eng::Sprite* hintHand() const { return hintHand_; }
 
+    // The recipe card of the latest opening (null before the first).
+    eng::Sprite* recipeBoard() const { return board_; }
+    eng::Sprite* recipeCloseButton() const { return closeBtn_; }
+    eng::Sprite* recipeNamePlate() const { return namePlate_; }
+    // Tool or ingredient 1..6 of the latest opening; null outside.
+    eng::Sprite* recipeTool(int number) const;
+    eng::Sprite* recipeIngredient(int number) const;
+
     bool modeChosen() const { return modeChosen_; }
     bool serveMode() const { return serveMode_; }
+    bool dragLocked() const { return dragLock_; }
+    bool dragging() const { return dragging_; }
+    bool snappingBack() const { return snappingBack_; }
+    bool delivered() const { return delivered_; }
     bool finished() const { return finished_; }
     bool recipeOpen() const { return recipeOpen_; }
+    // True once the Good-Job popup or the back key has started the switch
+    // to the next scene.
+    bool leaving() const { return leaving_; }
     int biteCount() const { return biteCount_; }
 
     Eat_View() = default;
@@ -165,6 +199,33 @@ private:
 
     // ---- product rebuild (Eat_ViewProduct.cpp) ---------------------------
     void buildProduct();
+
+    // ---- play (Eat_ViewPlay.cpp) ------------------------------------------
+    // The node that carries a timeline: `preferred` when it exists, else the
+    // delay sprite, else the layer, so that a missing node never stops a
+    // timeline that turns input back on or ends the scene's play.
+    eng::Node* carrier(eng::Node* preferred);
+    void chooseEating();
+    void chooseServing();
+    void slideHome();
+    void bake();
+    void walkIn();
+    void characterArrived();
+    bool bite();
+    bool topBarTouch();
+    void pushExitPopup();
+    bool recipeCloseTouch(eng::Vec2 world);
+    bool dragStart();
+    void handOverProduct();
+    void walkOff();
+    void releaseDrag();
+    void finish(float popupScale);
+    void eatingFinish();
+    void servingFinish();
+    void cheer();
+    void popupTouch(eng::Vec2 world);
+    void leaveThroughRouter(int route, eng::Sprite* button);
+    void dropRecipeCard();
 
     // Set-up state.
     eng::Size visibleSize_;
@@ -208,6 +269,15 @@ private:
     eng::Sprite* nextBtn_ = nullptr;
     eng::Sprite* hintHand_ = nullptr;
 
+    // The recipe card of the latest opening.
+    eng::Sprite* board_ = nullptr;
+    eng::Sprite* closeBtn_ = nullptr;   // child of the board
+    eng::Sprite* namePlate_ = nullptr;
+    std::array<eng::Sprite*, eatview::kRecipeRows> tools_{};
+    std::array<eng::Sprite*, eatview::kRecipeRows> ingredients_{};
+    std::array<eng::Vec2, eatview::kRecipeRows> toolTargets_{};        // scaled
+    std::array<eng::Vec2, eatview::kRecipeRows> ingredientTargets_{};  // scaled
+
     // Flags of the play: mode choice, serving drag, finish, recipe card.
     bool modeChosen_ = false;
     bool serveMode_ = false;
@@ -217,5 +287,6 @@ private:
     bool delivered_ = false;
     bool recipeOpen_ = false;
     bool finished_ = false;
+    bool leaving_ = false;
     int biteCount_ = 0;
 };

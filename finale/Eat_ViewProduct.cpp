@@ -13,7 +13,6 @@
 namespace {
 
 constexpr float kSmallCopyScale = 0.7f;
-constexpr eng::Vec2 kSmallCopyParking{1100, 312};  // design units, scaled
 constexpr int kCreamLayers = 3;                    // level 3: cream layers 1..3
 constexpr int kDecorationSlots = 10;               // entries of a decoration array
 
@@ -68,7 +67,7 @@ void Eat_View::buildProduct() {
 
     // 3. Small copy, off screen until the recipe card brings it in.
     smallCopy_ = addPiece(this, eatview::fileName(plan->smallBase, values),
-                          scaled(kSmallCopyParking.x, kSmallCopyParking.y), kSmallCopyZ);
+                          scaled(Eat_View::kSmallCopyParking.x, Eat_View::kSmallCopyParking.y), kSmallCopyZ);
     if (smallCopy_) {
         smallCopy_->setScale(kSmallCopyScale * sr);
         const eng::Vec2 centre = Gen.GetCenter(smallCopy_);

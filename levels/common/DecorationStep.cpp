@@ -86,9 +86,16 @@ void DecorationStep::touchBegan(eng::Touch* /*touch*/) {
 bool DecorationStep::tapNext(eng::Vec2 point) {
     eng::Sprite* next = topBar_.nextButton();
     if (!next || nextTaken_ || next->getOpacity() != kOpacityReady || !boxContains(next, point)) return false;
+    // While the level button's press is under way its exit popup is about
+    // to cover the scene: Next waits for it.
+    eng::Sprite* level = topBar_.levelButton();
+    if (level && level->getOpacity() != kOpacityReady) return false;
     nextTaken_ = true;
     playEffect(kClickSound);
     next->setOpacity(kNextPressed);
+    // The scene is leaving: the level button no longer pushes the exit popup
+    // (it would come up over the finale).
+    if (level) level->setOpacity(kLevelSpent);
     const float m = meanRatio();
     next->runAction(eng::Sequence::create(eng::ScaleTo::create(kNextPulseTime, kPulseScale * m),
                                           eng::ScaleTo::create(kNextPulseTime, m),

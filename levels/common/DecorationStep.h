@@ -29,7 +29,10 @@
 //   Next (its box, ready, not taken yet): "Other button.mp3", pressed, a pulse
 //     and a move off screen; LEVEL_NO = 16; the router on the next frame.
 //     Next acts once: a second tap, or a tap while its switch is pending,
-//     does nothing, and its pulse does not re-arm it once pressed.
+//     does nothing, and its pulse does not re-arm it once pressed. A switch
+//     pending is also the level button's exit popup: Next does nothing while
+//     the level button's press is under way, and once Next is taken the level
+//     button is spent.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -91,6 +94,8 @@ public:
     static constexpr float kNextPulseTime = 0.1f;
     static constexpr float kPulseScale = 0.9f;  // times the mean ratio
     static constexpr int kNextPressed = kOpacityPressed;
+    // The level button once Next has been taken: it no longer answers.
+    static constexpr int kLevelSpent = kOpacitySpent;
     static constexpr float kNextLeaveWait = 0.5f;
     static constexpr float kNextLeaveTime = 0.5f;
     static constexpr eng::Vec2 kNextGone{1100, 170};

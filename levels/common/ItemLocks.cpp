@@ -8,8 +8,8 @@
 
 namespace step {
 
-int ItemLocks::add(eng::Sprite* badge, bool* runFlag, std::string storedKey, bool lockable) {
-    entries_.push_back(Entry{badge, runFlag, std::move(storedKey), lockable});
+int ItemLocks::add(eng::Sprite* badge, bool* runFlag, std::string storedKey, bool lockable, bool badgeWithoutVideo) {
+    entries_.push_back(Entry{badge, runFlag, std::move(storedKey), lockable, badgeWithoutVideo});
     return static_cast<int>(entries_.size()) - 1;
 }
 
@@ -39,7 +39,7 @@ void ItemLocks::applyBadgeRule(bool badgesWithoutVideo) {
     }
     if (!LockManage && !badgesWithoutVideo)
         for (Entry& e : entries_)
-            if (e.badge) e.badge->setVisible(false);
+            if (e.badge && !e.withoutVideo) e.badge->setVisible(false);
 }
 
 bool ItemLocks::isLocked(int index) const {
@@ -98,7 +98,8 @@ void ItemList::build(eng::Node* parent, const ItemListSpec& spec, ItemLocks& loc
         bool* runFlag = spec.runFlags ? &spec.runFlags[n] : nullptr;
         std::string key = (spec.keyPattern && *spec.keyPattern) ? name(spec.keyPattern, n) : std::string();
         buttons_.push_back(button);
-        lockIndex_.push_back(locks.add(badge, runFlag, std::move(key), n >= spec.firstLockable));
+        lockIndex_.push_back(
+            locks.add(badge, runFlag, std::move(key), n >= spec.firstLockable, spec.badgesWithoutVideo));
     }
 }
 

@@ -32,14 +32,15 @@ public:
 
     // Adds an item. `runFlag` may be null (no per-run unlock); `storedKey`
     // may be empty (no stored unlock). Only `lockable` items show a badge
-    // at set-up. Returns the entry's index.
-    int add(eng::Sprite* badge, bool* runFlag, std::string storedKey, bool lockable);
+    // at set-up; a `badgeWithoutVideo` item keeps it while LockManage is
+    // false (level 3's cups). Returns the entry's index.
+    int add(eng::Sprite* badge, bool* runFlag, std::string storedKey, bool lockable, bool badgeWithoutVideo = false);
 
     // The badge rule at set-up, in this order: show the badge of every
     // lockable item whose per-run flag is false; hide the badge of every item
     // whose stored key holds exactly 1; when LockManage is false, hide every
-    // badge (unless `badgesWithoutVideo`, for a list whose badges stay
-    // whether or not a video has loaded).
+    // badge but those of items added with `badgeWithoutVideo` (and all of
+    // them when `badgesWithoutVideo` is given).
     void applyBadgeRule(bool badgesWithoutVideo = false);
 
     // A visible badge: the item is locked.
@@ -60,6 +61,7 @@ private:
         bool* runFlag = nullptr;
         std::string key;
         bool lockable = false;
+        bool withoutVideo = false;
     };
     const Entry* entry(int index) const;
     std::vector<Entry> entries_;
@@ -82,6 +84,7 @@ struct ItemListSpec {
     int firstLockable = 3;    // items firstLockable..count can be locked
     bool* runFlags = nullptr;      // indexed by item number (at least count + 1 entries)
     const char* keyPattern = "";   // "%d" takes the item number; "" for none
+    bool badgesWithoutVideo = false;  // badges stay while LockManage is false
 };
 
 class ItemList {

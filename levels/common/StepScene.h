@@ -13,34 +13,52 @@
 //     3. the spec's ad calls, in the spec's order;
 //     4. WHICHLEVEL_NO = spec.whichLevel when it is not 0 and
 //        recordsWhichLevel() agrees;
-//     5. buildScene(): the scene's nodes (it calls buildTopBar() and
-//        buildVideoOffer() where its set-up order puts them, fills `locks`
-//        through its lists and calls locks.applyBadgeRule(), and keeps its
-//        backdrop in `backdrop`);
+//     5. buildScene(): the scene's nodes, in the scene's own order. It calls
+//        buildTopBar() and buildVideoOffer() where its order puts them,
+//        registers its lock badges in locks_ (ItemList does it for a
+//        horizontal list) and calls locks_.applyBadgeRule() once they are
+//        all in, and stores its backdrop in backdrop_ (a Backdrops.h
+//        builder's result);
 //     6. last: the layer's vertical scale 0.85, the backdrop's final scales
-//        (1.3 and 1.18), the more-games button parked far away.
+//        (1.3 and 1.18, and the front's move), the more-games button parked
+//        far away.
 //
-//   touch began: the touch point (the touch converted into the layer's space)
-//     is stored; while the video offer is open it takes the touch alone;
-//     otherwise the top bar's level button is tried, then the scene's own
-//     touchBegan() (every touch reaches it, also one that pressed the level
-//     button). Every touch is claimed. Touch moved and ended store the touch
-//     point and call the scene's touchMoved() / touchEnded().
+//   touch began: the touch point (the touch converted into the layer's
+//     space, touchPoint()) is stored; while the video offer is open it takes
+//     the touch alone; otherwise the top bar's level button is tried, then
+//     the scene's own touchBegan() (every touch reaches it, also one that
+//     pressed the level button). Every touch is claimed. Touch moved and
+//     ended store the touch point and call touchMoved() / touchEnded().
 //
-//   back key: onBackKey(), by default LEVEL_NO = 17 and the exit popup pushed.
+//   back key: onBackKey(), by default LEVEL_NO = 17 and the exit popup
+//     pushed (level 5's decoration step overrides it).
 //
-//   reward earned: the video offer's accepted item stored for good, the
-//     listener removed, the icon ad hidden (and the rectangle banner, per
-//     spec).
+//   list taps: the scene's list callback writes its choice global, then
+//     calls openVideoOffer(lockIndex) for a locked item (locks_.isLocked) or
+//     runs its own choice.
 //
-//   the end of a making step: finishStep(route, carrier).
+//   reward earned: the video offer's accepted item stored for good (its key
+//     set to 1, its badge hidden), the listener removed, the icon ad hidden
+//     (and the rectangle banner when spec.rewardHidesRectangleBanner).
+//
+//   the end of a making step: finishStep(route, carrier) from the last
+//     stage's finish.
 //
 // The destructor clears the reward-listener registration when it is still
 // this scene's.
 //
-// Creation: a scene class S gives `static eng::Scene* createScene() { return
-// sceneHoldingNew<S>(); }` and `static S* create() { return
-// eng::createAutoreleased<S>(); }` (frame/SceneFactory.h).
+// A scene class S, in outline:
+//
+//   class S : public step::StepScene {
+//   public:
+//       static eng::Scene* createScene() { return sceneHoldingNew<S>(); }  // frame/SceneFactory.h
+//       static S* create() { return eng::createAutoreleased<S>(); }
+//       S() = default;
+//   protected:
+//       const step::StepSceneSpec& stepSpec() const override;  // a static const spec
+//       void buildScene() override;
+//       void touchBegan(eng::Touch* touch) override;             // its stages
+//   };
 #include <vector>
 
 #include "engine/Events.h"

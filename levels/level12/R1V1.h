@@ -10,8 +10,6 @@
 // the street (the park while SET_FOURTH_VIEW_PART is 2) and route 6, 2 the
 // beach and route 7. During level 4's detour WHICHLEVEL_NO is left as level 4
 // wrote it, so the between-levels scene after level 4 goes on to level 5.
-#include <array>
-
 #include "engine/Scene.h"
 #include "engine/Ui.h"
 #include "levels/common/ByteFlagStageEngine.h"

@@ -169,6 +169,10 @@ constexpr eng::Vec2 kScrapeHintTo{127, 237};
 constexpr eng::Vec2 kBallHintFrom{142, 224};
 constexpr eng::Vec2 kBallHintTo{479, 361};
 
+// A tool released off its target slides back in 0.5 s; its hint returns
+// 0.5 s after it has arrived.
+constexpr float kReArmAfterSlide = step::ByteFlagStageEngine::kSlideBackTime + 0.5f;
+
 eng::Vec2 at(eng::Vec2 design) { return scaled(design.x, design.y); }
 
 // ---- action shorthands ---------------------------------------------------------------
@@ -423,6 +427,7 @@ void R1V2::addStages() {
         s.target = hitA_;
         s.pick = Engine::Pick::ToolItself;
         s.home = at(kBowlHome);
+        s.reArmDelay = kReArmAfterSlide;
         s.onDrop = [this] { pourBowl(); };
         stages_.addStage(std::move(s));
     }
@@ -443,6 +448,7 @@ void R1V2::addStages() {
         s.dragged = spoon_;
         s.pick = Engine::Pick::ToolItself;
         s.home = at(kSpoonHome);
+        s.reArmDelay = kReArmAfterSlide;
         s.onPick = [this] { pickSpoon(); };
         s.onMove = [this](eng::Vec2 p) { return spoonOverMound(p); };
         s.onDrop = [this] { dropSpoonful(); };
@@ -494,6 +500,7 @@ void R1V2::addStages() {
         s.target = hitD_;
         s.pick = Engine::Pick::ToolItself;
         s.home = at(kTrayHome);
+        s.reArmDelay = kReArmAfterSlide;
         s.onDrop = [this] { trayIntoFridge(); };
         stages_.addStage(std::move(s));
     }
@@ -510,6 +517,7 @@ void R1V2::addStages() {
         s.dragged = tray_;
         s.target = hitD_;
         s.pick = Engine::Pick::ToolItself;
+        s.reArmDelay = kReArmAfterSlide;
         s.accepts = [this](eng::Vec2) { return step::worldPointHits(fridge_, trayInFridge_, touchWorld_); };
         s.onPick = [this] { pickFrozenTray(); };
         s.onDrop = [this] { frozenTrayOut(); };
@@ -535,6 +543,7 @@ void R1V2::addStages() {
         Engine::Stage s;
         s.kind = Engine::Kind::Drag;
         s.dragged = scoop_;
+        s.reArmDelay = kReArmAfterSlide;
         s.onMove = [this](eng::Vec2 p) { return scoopTipOnTarget(p); };
         if (isScrape(stage)) {
             // The panel hides and the scoop shows at the finger; a miss
@@ -576,6 +585,17 @@ void R1V2::touchBegan(eng::Touch* touch) {
 void R1V2::touchMoved(eng::Touch* /*touch*/) { stages_.touchMoved(touchPoint()); }
 
 void R1V2::touchEnded(eng::Touch* /*touch*/) { stages_.touchEnded(); }
+
+void R1V2::onExit() {
+    // The machine's loop is left to the popup, which pauses and resumes it
+    // with the churning; the rubbing's loop would resume with no finger on
+    // the tray, so it stops, and the next counted move starts it again.
+    if (rubSoundOn_) {
+        loopSound_.stop();
+        rubSoundOn_ = false;
+    }
+    step::StepScene::onExit();
+}
 
 // ---- helpers ----------------------------------------------------------------------------------
 

@@ -133,6 +133,9 @@ protected:
     void touchBegan(eng::Touch* touch) override;
     void touchMoved(eng::Touch* touch) override;
     void touchEnded(eng::Touch* touch) override;
+    // Covered by the exit popup, or leaving: a rub in progress lets go of
+    // its loop (the finger's lift never reaches a covered scene).
+    void onExit() override;
 
 private:
     // ---- set-up

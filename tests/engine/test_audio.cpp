@@ -28,6 +28,8 @@ struct SoundEvents : eng::EngineObserver {
     void soundStopAll() override { events.push_back("stopAll"); }
     void soundPauseAll() override { events.push_back("pauseAll"); }
     void soundResumeAll() override { events.push_back("resumeAll"); }
+    void soundPause(int id) override { events.push_back("pause " + std::to_string(id)); }
+    void soundResume(int id) override { events.push_back("resume " + std::to_string(id)); }
 };
 
 constexpr float kTick = 1.0f / 60.0f;
@@ -208,6 +210,8 @@ TEST_F(AudioTest, EveryCallIsReportedInOrder) {
     int b = AudioEngine::play2d("click.mp3", false);
     AudioEngine::pauseAll();
     AudioEngine::resumeAll();
+    AudioEngine::pause(a);
+    AudioEngine::resume(a);
     AudioEngine::stop(a);
     AudioEngine::stopAll();
     EXPECT_EQ(events_.events, (std::vector<std::string>{
@@ -215,6 +219,8 @@ TEST_F(AudioTest, EveryCallIsReportedInOrder) {
                                   "play click.mp3 once " + std::to_string(b),
                                   "pauseAll",
                                   "resumeAll",
+                                  "pause " + std::to_string(a),
+                                  "resume " + std::to_string(a),
                                   "stop " + std::to_string(a),
                                   "stopAll",
                               }));

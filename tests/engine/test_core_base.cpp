@@ -16,6 +16,7 @@
 #include "engine/Queue.h"
 #include "engine/Random.h"
 #include "engine/Ref.h"
+#include "engine/Sprite.h"
 #include "engine/Types.h"
 #include "test_core_support.h"
 
@@ -385,6 +386,31 @@ TEST_F(CoreTest, ImageSizesComeFromTheTableWithItsDefault) {
     EXPECT_EQ(assets::imageSize("unknown.png"), Size(50, 60));
     EXPECT_EQ(assets::imageSize("dir/bg.png"), Size(768, 1024));  // listed by its base name
     EXPECT_TRUE(assets::image("bg.png").placeholder());
+}
+
+TEST_F(CoreTest, ExtremeTableSizesAreKeptAndStayDrawable) {
+    AssetDir dir;
+    dir.write("image-sizes.txt",
+              "huge.png 1e20 3e9\n"
+              "thin.png 0 50\n"
+              "wide.png 4294967296 1\n");
+    const struct {
+        const char* file;
+        Size size;
+        int pixelWidth, pixelHeight;  // capped where beyond int
+    } cases[] = {
+        {"huge.png", Size(1e20f, 3e9f), 2000000000, 2000000000},
+        {"thin.png", Size(0, 50), 0, 50},
+        {"wide.png", Size(4294967296.0f, 1), 2000000000, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Image& img = assets::image(c.file);
+        EXPECT_EQ(img.size, c.size);
+        EXPECT_EQ(img.pixelWidth, c.pixelWidth);
+        EXPECT_EQ(img.pixelHeight, c.pixelHeight);
+        EXPECT_EQ(Sprite::create(c.file)->getContentSize(), c.size);
+    }
 }
 
 TEST_F(CoreTest, WithoutATableEveryImageIsTheBuiltInDefault) {

@@ -364,6 +364,71 @@ TEST_F(CoreDirector, ATickRunsQueueThenActionsThenTimersThenTheSceneChangeThenTh
     EXPECT_EQ(d->getRunningSceneName(), "TitleLayer");
 }
 
+namespace {
+// A layer that notes, when it exits and when it is destroyed, which scene
+// the director calls the running one.
+class ExitWitness : public Layer {
+public:
+    static ExitWitness* create(std::vector<std::string>* log) {
+        ExitWitness* w = createAutoreleased<ExitWitness>();
+        w->log_ = log;
+        return w;
+    }
+    ~ExitWitness() override { note("destroyed"); }
+    void onExit() override {
+        note("exit");
+        Layer::onExit();
+    }
+    std::vector<std::string>* log_ = nullptr;
+
+private:
+    void note(const char* what) {
+        Scene* running = Director::getInstance()->getRunningScene();
+        log_->push_back(std::string(what) + (running ? " with a running scene" : " with none"));
+    }
+};
+
+Scene* witnessed(std::vector<std::string>* log) {
+    Scene* s = Scene::create();
+    s->addChild(ExitWitness::create(log));
+    return s;
+}
+}  // namespace
+
+TEST_F(CoreDirector, ScenesLeavingAlwaysSeeARunningScene) {
+    // What a layer's onExit or destructor may do with the running scene: it
+    // is there whatever the scene change.
+    struct Case {
+        const char* name;
+        int stacked;  // scenes of witnesses on the stack, then the change
+        void (*change)();
+    };
+    const Case cases[] = {
+        {"plain replace", 1, [] { Director::getInstance()->replaceScene(Scene::create()); }},
+        {"plain replace over three", 3, [] { Director::getInstance()->replaceScene(Scene::create()); }},
+        {"fade", 2, [] { Director::getInstance()->replaceScene(TransitionFade::create(0.1f, Scene::create())); }},
+        {"run over", 2, [] { Director::getInstance()->runWithScene(Scene::create()); }},
+        {"pop", 2, [] { Director::getInstance()->popScene(); }},
+    };
+    std::vector<std::string> log;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Director::getInstance()->reset();
+        Director::getInstance()->runWithScene(witnessed(&log));
+        tick();
+        for (int i = 1; i < c.stacked; ++i) {
+            Director::getInstance()->pushScene(witnessed(&log));
+            tick();
+        }
+        log.clear();  // pushing made the scenes below exit: not counted
+        c.change();
+        tick(10);
+        ASSERT_FALSE(log.empty());
+        for (const std::string& line : log) EXPECT_EQ(line.find("with none"), std::string::npos) << line;
+    }
+    Director::getInstance()->reset();  // the witnesses still alive go while `log` is there
+}
+
 TEST_F(CoreDirector, ActionsOfAPushedOverSceneFreezeAndResume) {
     Director* d = Director::getInstance();
     Scene* base = sceneOf<OtherLayer>();

@@ -346,6 +346,23 @@ TEST_F(CoreEvents, MenuItemActivatesOnReleaseOverTheSameItem) {
     EXPECT_EQ(infoTaps, 1);
 }
 
+TEST_F(CoreEvents, MenuItemWhoseChildrenWereRemovedStillSelects) {
+    Menu* menu = Menu::create();
+    menu->setPosition(Vec2::ZERO);
+    int taps = 0;
+    MenuItemImage* play = MenuItemImage::create("play.png", "play-down.png", [&](Ref*) { ++taps; });
+    play->setPosition(Vec2(200, 200));
+    menu->addChild(play);
+    layer->addChild(menu);
+    tick();  // the pool lets go of the item's sprites
+    play->removeAllChildren();
+    events().dispatchTouchBegan(1, Vec2(200, 200));  // selects: shows the (detached) selected image
+    EXPECT_FALSE(play->getNormalSprite()->isVisible());
+    events().dispatchTouchEnded(1, Vec2(200, 200));
+    EXPECT_TRUE(play->getNormalSprite()->isVisible());
+    EXPECT_EQ(taps, 1);
+}
+
 TEST_F(CoreEvents, MenuHitTestUsesTheItemsWorldTransformAndSwallows) {
     Menu* menu = Menu::create(MenuItemImage::create("a.png", "", nullptr));
     menu->setPosition(Vec2::ZERO);

@@ -270,6 +270,22 @@ INSTANTIATE_TEST_SUITE_P(
                       GarbageCase{"no_end", "icecream-game settings 1\ni MUSIC 1\n"}),
     [](const ::testing::TestParamInfo<GarbageCase>& i) { return std::string(i.param.name); });
 
+TEST_F(SettingsTest, EachDamagedFileIsKeptAsideNoneReplacesAnEarlierOne) {
+    // Three damaged files in a row: each one is set aside under its own name.
+    const std::string garbage[] = {"first\n", "second\n", "third\n"};
+    const std::string aside[] = {file_ + ".corrupt", file_ + ".corrupt.1", file_ + ".corrupt.2"};
+    for (int i = 0; i < 3; ++i) {
+        writeFile(file_, garbage[i]);
+        testing::internal::CaptureStderr();
+        restart(file_);
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(lineCount(err), 1) << err;
+        EXPECT_NE(err.find(aside[i]), std::string::npos) << err;
+        EXPECT_FALSE(UserDefault::getInstance()->hasKey("MUSIC"));
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readFile(aside[i]), garbage[i]) << aside[i];
+}
+
 // Ways to make the settings file impossible to write, that hold even for a
 // user who may write everywhere.
 enum class Block { ParentIsAFile, TemporaryIsADirectory, ReadOnlyDirectory };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -268,6 +269,41 @@ INSTANTIATE_TEST_SUITE_P(Delays, SkeletonQueue,
                                            QueueCase{"Walk", false, -0.5f, 1.0f}, // before the end
                                            QueueCase{"Walk", false, 0.5f, 0.5f},  // after the start
                                            QueueCase{"Walk", false, 3.0f, 3.0f}));
+
+TEST_F(SkeletonTest, EntryQueuedWhileTheTrackPlaysStartsAtTheEndOfTheLoopUnderWay) {
+    // Walk is 1.5 s long. Each case plays it for a while, then queues Idle.
+    struct Case {
+        bool loops;
+        int playedTicks;
+        float delay;
+        float startsAt;  // seconds after Walk started
+    } cases[] = {
+        {true, 120, 0, 3.0f},       // 2 s in: the second loop ends at 3 s
+        {true, 120, -0.5f, 2.5f},   // half a second before that
+        {true, 60, 0, 1.5f},        // 1 s in: still the first loop
+        {true, 120, 0.5f, 0.5f},    // a positive delay counts from the start: at once
+        {false, 120, 0, 2.0f},      // finished: it stands at its end, so at once
+        {false, 60, 0, 1.5f},       // not finished: at its end
+        {false, 60, -1.0f, 1.0f},   // already due: at once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "loops " << c.loops << " played " << c.playedTicks << " delay " << c.delay);
+        SkeletonAnimation* s = addSkeleton();
+        TrackEntry* walk = s->setAnimation(0, "Walk", c.loops);
+        tick(c.playedTicks);
+        TrackEntry* idle = s->addAnimation(0, "Idle", false, c.delay);
+        ASSERT_NE(idle, nullptr);
+        const float played = c.playedTicks * kDt;
+        const int wait = std::max(0, static_cast<int>((c.startsAt - played) * 60 + 0.5f));
+        if (wait > 0) {
+            tick(wait - 1);
+            EXPECT_EQ(s->getCurrent(0), walk);
+        }
+        tick(1);
+        EXPECT_EQ(s->getCurrent(0), idle);
+        s->removeFromParent();
+    }
+}
 
 TEST_F(SkeletonTest, QueuedEntriesPlayInTurn) {
     SkeletonAnimation* s = addSkeleton();

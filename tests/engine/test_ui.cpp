@@ -412,6 +412,48 @@ TEST_F(UiTest, ShortInnerContainerSitsAtTheTopOfTheView) {
     EXPECT_EQ(ev, (std::vector<Ev>{Ev::BEGAN, Ev::ENDED}));
 }
 
+TEST_F(UiTest, EmptyingAWidgetKeepsItsOwnParts) {
+    // Removing every child of a list (through its own type or a plain node
+    // pointer, with or without clean-up) empties the inner container and
+    // keeps it; a button keeps its image sprite.
+    struct Case {
+        const char* name;
+        void (*empty)(eng::Node*);
+    };
+    const Case cases[] = {
+        {"removeAllChildren", [](eng::Node* n) { n->removeAllChildren(); }},
+        {"with clean-up", [](eng::Node* n) { n->removeAllChildrenWithCleanup(true); }},
+        {"without clean-up", [](eng::Node* n) { n->removeAllChildrenWithCleanup(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScrollView* sv = makeList(ScrollView::Direction::HORIZONTAL, {300, 100}, {900, 100});
+        std::vector<Ev> ev;
+        makeButton(sv, {150, 50}, &ev);
+        c.empty(sv);
+        EXPECT_EQ(sv->getChildrenCount(), 0u);
+        ASSERT_NE(sv->getInnerContainer(), nullptr);
+        EXPECT_EQ(sv->getInnerContainer()->getParent(), sv);
+        Button* again = makeButton(sv, {150, 50}, &ev);
+        EXPECT_EQ(again->getParent(), sv->getInnerContainer());
+        sv->jumpToRight();
+        EXPECT_EQ(again->convertToWorldSpace({0, 0}).x, 150 - kW / 2 - 600);
+
+        std::vector<Ev> bev;
+        Button* b = makeButton(root_, {400, 300}, &bev);
+        b->addChild(eng::Node::create());
+        c.empty(b);
+        ASSERT_NE(b->getImageSprite(), nullptr);
+        EXPECT_EQ(b->getImageSprite()->getParent(), b);
+        EXPECT_EQ(b->getChildrenCount(), 1u);
+        EXPECT_EQ(b->getImageSprite()->getImageFile(), "wide.png");
+        tap({400, 300});
+        EXPECT_EQ(bev, (std::vector<Ev>{Ev::BEGAN, Ev::ENDED}));
+        sv->removeFromParent();
+        b->removeFromParent();
+    }
+}
+
 TEST_F(UiTest, InnerContainerResizeKeepsTheTopAndClamps) {
     ScrollView* sv = makeList(ScrollView::Direction::VERTICAL, {100, 300}, {100, 1000});
     sv->jumpToBottom();

@@ -34,11 +34,10 @@ TEST_P(FrameRouter, RouteReplacesTheRunningSceneUnderItsFade) {
     tick();
     ASSERT_EQ(rec.with("scene "), std::vector<std::string>{std::string("scene ") + c.scene + " fade=" +
                                                           frametest::num(c.fade)});
+    // Step scenes too come through a fade, one of zero length.
     auto* fade = dynamic_cast<eng::TransitionFade*>(eng::Director::getInstance()->getRunningScene());
-    if (c.fade > 0) {
-        ASSERT_NE(fade, nullptr);
-        EXPECT_FLOAT_EQ(fade->getDuration(), c.fade);
-    }
+    ASSERT_NE(fade, nullptr);
+    EXPECT_FLOAT_EQ(fade->getDuration(), c.fade);
     advance(c.fade + 0.1);
     EXPECT_FALSE(eng::Director::getInstance()->isInTransition());
     EXPECT_EQ(eng::Director::getInstance()->getRunningSceneName(), c.scene);

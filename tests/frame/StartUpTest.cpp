@@ -58,6 +58,25 @@ TEST_F(FrameStartUp, BootLogsLaunchesAndRunsTheStartScene) {
     EXPECT_EQ(eng::Application::getInstance(), appDelegate());
 }
 
+// Exact fit makes the visible size the design size on every screen, tall
+// devices' screens included: the ratios are 1 and the tall flag stays off.
+class FrameStartUpScreens : public FrameStartUp, public ::testing::WithParamInterface<eng::Size> {};
+
+TEST_P(FrameStartUpScreens, RatiosComeFromTheVisibleSizeNotTheScreen) {
+    eng::GLView::setDefaultFrameSize(GetParam());
+    ASSERT_TRUE(bootGame());
+    EXPECT_EQ(eng::Director::getInstance()->getOpenGLView()->getFrameSize(), GetParam());
+    EXPECT_EQ(eng::Director::getInstance()->getVisibleSize(), eng::Size(768, 1024));
+    EXPECT_FLOAT_EQ(SCALE_RATIO_X, 1.0f);
+    EXPECT_FLOAT_EQ(SCALE_RATIO_Y, 1.0f);
+    EXPECT_FLOAT_EQ(SCALE_RATIO, 1.0f);
+    EXPECT_FALSE(iPhone5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FrameStartUpScreens,
+                         ::testing::Values(eng::Size(1080, 1920), eng::Size(640, 1136), eng::Size(1536, 2048),
+                                           eng::Size(1136, 640), eng::Size(2048, 1536), eng::Size(768, 1024)));
+
 TEST_F(FrameStartUp, NoMusicAtLaunchWhileSoundIsOff) {
     MUSIC = 0;
     BGMUSIC = 42;
@@ -105,6 +124,12 @@ TEST_F(FrameStartUp, BackgroundStopsTheLoopAndAllSoundAndForegroundKeepsTheMusic
     EXPECT_TRUE(eng::Director::getInstance()->isAnimating());
     EXPECT_EQ(eng::AudioEngine::getState(musicId), eng::AudioEngine::State::STOPPED);
     EXPECT_EQ(BGMUSIC, musicId);
+    // The scene goes on from where it stood; the music stays off.
+    rec.clear();
+    tick(30);
+    EXPECT_NEAR(eng::Director::getInstance()->getTotalTime(), before + 30 * kDt, 1e-6);
+    EXPECT_TRUE(rec.with("sound play QVBGSound.mp3").empty());
+    EXPECT_EQ(eng::AudioEngine::getState(musicId), eng::AudioEngine::State::STOPPED);
 }
 
 TEST_F(FrameStartUp, BackgroundWhileSoundsArePausedLeavesNothingOnReturn) {

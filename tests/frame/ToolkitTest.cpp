@@ -175,6 +175,16 @@ TEST_F(FrameToolkitPulse, AttentionPulseWaitsLeavesOtherActionsAndRepeats) {
     EXPECT_GE(node->getNumberOfRunningActions(), 1u);  // still pulsing
 }
 
+TEST_F(FrameToolkitPulse, AttentionPulseStopsAfter99999Pulses) {
+    Gen.PressButton(node, 1.0f, 3.0f);
+    const double all = 3.0 + 99999 * 0.6;
+    advance(all - 60, 6.0f);
+    EXPECT_GE(node->getNumberOfRunningActions(), 1u);
+    advance(120, 6.0f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    EXPECT_NEAR(node->getScaleX(), 1.0f, 1e-4);  // at rest after its last pulse
+}
+
 // ---- hint hands ------------------------------------------------------------------
 
 TEST_F(FrameToolkit, DragHintParksForItsDelayThenRunsFromStartToEnd) {
@@ -219,6 +229,49 @@ TEST_F(FrameToolkit, TapHintPulsesAtItsPointByTheRatios) {
     advance(0.3);
     EXPECT_NEAR(hand->getScaleX(), 1.5f, 0.02);
     EXPECT_NEAR(hand->getScaleY(), 2.0f, 0.02);
+}
+
+// Coarse ticks for the very long runs below: the engine carries the time
+// left over from one repetition into the next, so a tick of several cycles
+// plays them all.
+constexpr float kLongTick = 11.0f;
+
+// A hint keeps going through five blocks of 99999 cycles each, then stops
+// where its last cycle left it: not after one block, not forever.
+TEST_F(FrameToolkit, DragHintRunsFiveBlocksOfItsCycleThenStops) {
+    const eng::Vec2 from(100, 200), to(300, 400);
+    eng::Sprite* hand = Gen.SetMoveInstruction(layer, from, to, 2.0f);
+    const double cycle = 0.8 + 0.3;
+    const double oneBlock = 2.0 + 99999 * cycle;
+    const double allBlocks = 2.0 + 5 * 99999 * cycle;
+
+    advance(oneBlock + 100, kLongTick);  // into the second block
+    EXPECT_GE(hand->getNumberOfRunningActions(), 1u);
+    advance(allBlocks - 100 - (oneBlock + 100), kLongTick);  // the fifth block is nearly over
+    EXPECT_GE(hand->getNumberOfRunningActions(), 1u);
+    advance(200, kLongTick);
+    EXPECT_EQ(hand->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(hand->getParent(), layer);  // it stays, still, at the end of its move
+    EXPECT_NEAR(hand->getPositionX(), to.x, 1e-3);
+    EXPECT_NEAR(hand->getPositionY(), to.y, 1e-3);
+}
+
+TEST_F(FrameToolkit, TapHintRunsFiveBlocksOfItsCycleThenStops) {
+    const eng::Vec2 at(250, 350);
+    eng::Sprite* hand = Gen.SetScaleInstruction(layer, at, 0.5f);
+    const double cycle = 0.3 + 0.3 + 0.2;
+    const double oneBlock = 0.5 + 99999 * cycle;
+    const double allBlocks = 0.5 + 5 * 99999 * cycle;
+
+    advance(oneBlock + 100, kLongTick);
+    EXPECT_GE(hand->getNumberOfRunningActions(), 1u);
+    advance(allBlocks - 100 - (oneBlock + 100), kLongTick);
+    EXPECT_GE(hand->getNumberOfRunningActions(), 1u);
+    advance(200, kLongTick);
+    EXPECT_EQ(hand->getNumberOfRunningActions(), 0u);
+    EXPECT_EQ(hand->getPosition(), at);
+    EXPECT_NEAR(hand->getScaleX(), 1.5f, 1e-4);
+    EXPECT_NEAR(hand->getScaleY(), 2.0f, 1e-4);
 }
 
 TEST_F(FrameToolkit, EachClearRemovesOneHandAndStopsIt) {

@@ -452,6 +452,46 @@ TEST_P(DecorationFrame, PressedNextPulses) {
     scene->release();
 }
 
+// A switch pending from either top-bar button keeps the other one out: the
+// exit popup never comes up over the finale, and the finale never starts
+// under an exit popup about to come.
+TEST_P(DecorationFrame, LevelButtonAndNextDoNotBothAct) {
+    struct Case {
+        const char* what;
+        bool levelFirst;
+        double gap;  // seconds between the two taps
+    };
+    const Case cases[] = {{"level, then Next", true, 0.05}, {"Next, then level", false, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        enter();
+        advanceTo(2.0);
+        const int finalesBefore = replacesTo("Eat_View");
+        eng::Sprite* level = deco()->topBar().levelButton();
+        eng::Sprite* next = deco()->topBar().nextButton();
+        const eng::Vec2 levelAt = centreOf(level), nextAt = centreOf(next);
+        driver.tap(c.levelFirst ? levelAt : nextAt);
+        driver.advance(c.gap);
+        driver.tap(c.levelFirst ? nextAt : levelAt);
+        driver.advance(1.0);
+        if (c.levelFirst) {
+            EXPECT_EQ(driver.sceneName(), "Ad_Popup");
+            EXPECT_EQ(replacesTo("Eat_View"), finalesBefore);
+            // No on the popup: the scene resumes and Next now leads on.
+            auto no = driver.firstByImage("blur_no.png");
+            ASSERT_TRUE(no.has_value());
+            driver.tap(no->worldCenter);
+            driver.advance(0.5);
+            ASSERT_EQ(driver.sceneName(), sc().scene);
+            ASSERT_TRUE(tapNode(deco()->topBar().nextButton()));
+        }
+        ASSERT_TRUE(runUntilScene("Eat_View", 2));
+        EXPECT_EQ(replacesTo("Eat_View"), finalesBefore + 1);
+        driver.advance(0.5);
+        EXPECT_EQ(driver.sceneName(), "Eat_View") << "no exit popup over the finale";
+    }
+}
+
 // ---- back key, level button -------------------------------------------------------------------------------------
 
 TEST_P(DecorationFrame, BackKeyAndNoThenNextStillReachesTheFinale) {

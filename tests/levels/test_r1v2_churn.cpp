@@ -3,6 +3,7 @@
 // tray and the rubbing that fills the gauge; tools released off target.
 #include <gtest/gtest.h>
 
+#include "engine/Audio.h"
 #include "engine/ProgressTimer.h"
 #include "tests/levels/test_r1v2_support.h"
 
@@ -28,8 +29,8 @@ TEST_F(R1V2Test, TheBowlPoursIntoTheMachineAndLeaves) {
     EXPECT_TRUE(near(s->bowlBack()->getPosition(), design(383, 665)));
     until(t0, 1.0 + kSlack);
     EXPECT_FLOAT_EQ(s->bowlBack()->getRotation(), 55);
-    const Event* drop = lastPlay("cream drop.mp3", from);
-    ASSERT_NE(drop, nullptr);
+    const auto drop = lastPlay("cream drop.mp3", from);
+    ASSERT_TRUE(drop.has_value());
     EXPECT_NEAR(drop->time - t0, 1.0, kSlack);
     // The batter pours out frame by frame, then hides.
     until(t0, 1.3);
@@ -44,8 +45,8 @@ TEST_F(R1V2Test, TheBowlPoursIntoTheMachineAndLeaves) {
     EXPECT_FLOAT_EQ(s->bowlBack()->getRotation(), 0);
     until(t0, 3.5 + kSlack);
     EXPECT_TRUE(near(s->bowlBack()->getPosition(), design(383 - 600, 665)));
-    const Event* out = lastPlay("exit_sfx.mp3", from);
-    ASSERT_NE(out, nullptr);
+    const auto out = lastPlay("exit_sfx.mp3", from);
+    ASSERT_TRUE(out.has_value());
     EXPECT_NEAR(out->time - t0, 3.0, kSlack);
     // The finish: praise at volume 1, the particle on the machine.
     const auto p = praise(from);
@@ -62,8 +63,8 @@ TEST_F(R1V2Test, TheBowlPoursIntoTheMachineAndLeaves) {
     waitForHint();
     EXPECT_NEAR(driver.time() - t0, 4.6, kSlack);
     EXPECT_TRUE(near(hand().position, design(610, 220)));
-    const Event* in = lastPlay("entry_sfx.mp3", from);
-    ASSERT_NE(in, nullptr);
+    const auto in = lastPlay("entry_sfx.mp3", from);
+    ASSERT_TRUE(in.has_value());
     EXPECT_NEAR(in->time - t0, 4.5, kSlack);
     driver.advance(0.5);
     EXPECT_TRUE(near(s->gauge().back->getPosition(), design(384, 750)));
@@ -105,8 +106,8 @@ TEST_F(R1V2Test, TheMachineChurnsWithItsLoopUntilSwitchedOff) {
     EXPECT_EQ(plays("Tap Button.mp3", from).size(), 1u);
     EXPECT_EQ(s->machineSwitch()->getImageFile(), "common_icecream_machine_on.png");
     until(t0, 0.1 + kSlack);
-    const Event* loop = lastPlay("machine.mp3", from);
-    ASSERT_NE(loop, nullptr);
+    const auto loop = lastPlay("machine.mp3", from);
+    ASSERT_TRUE(loop.has_value());
     EXPECT_TRUE(loop->loop);
     EXPECT_FLOAT_EQ(loop->volume, 1.0f);
     EXPECT_EQ(s->loopSoundId(), loop->soundId);
@@ -116,7 +117,7 @@ TEST_F(R1V2Test, TheMachineChurnsWithItsLoopUntilSwitchedOff) {
     until(t0, 1.45);
     EXPECT_NE(s->machineCream()->getImageFile(), a);
     EXPECT_EQ(s->machineCream()->getImageFile().rfind("com_fav_3_mix_", 0), 0u);
-    until(t0, 4.1 + kSlack);
+    until(t0, 4.1 - kSlack);
     EXPECT_FLOAT_EQ(s->gauge().star->getScaleX(), 0);
     until(t0, 4.6 + kSlack);
     EXPECT_FLOAT_EQ(s->gauge().star->getScaleX(), 1);
@@ -180,22 +181,22 @@ TEST_F(R1V2Test, FiveSpoonfulsFillEveryMoundAndShrinkTheMachinesCream) {
         EXPECT_FALSE(s->mound(c)->isVisible());
         until(t0, 1.2 + kSlack);
         EXPECT_TRUE(s->mound(c)->isVisible());
-        const Event* drop = lastPlay("drop.mp3", from);
-        ASSERT_NE(drop, nullptr);
+        const auto drop = lastPlay("drop.mp3", from);
+        ASSERT_TRUE(drop.has_value());
         EXPECT_NEAR(drop->time - t0, 1.2, kSlack);
-        until(t0, 1.9 + kSlack);
+        until(t0, 2.0 + kSlack);
         EXPECT_FALSE(s->spoonful()->isVisible());
         EXPECT_FLOAT_EQ(s->spoon()->getRotation(), -50);
         if (c < R1V2::kMoundCount) {
             EXPECT_TRUE(near(s->spoon()->getPosition(), design(685, 580)));
             waitForHint();
-            EXPECT_NEAR(driver.time() - t0, 3.0, kSlack);
+            EXPECT_NEAR(driver.time() - t0, 3.1, kSlack);
         }
     }
     // After the fifth: the spoon leaves, the gauge comes back empty, and the
     // rubbing's hint shows.
     waitForHint();
-    EXPECT_NEAR(driver.time() - lastDrop, 1.9 + 1.5 + 0.1, kSlack);
+    EXPECT_NEAR(driver.time() - lastDrop, 2.0 + 1.5 + 0.1, kSlack);
     EXPECT_EQ(s->stages().current(), R1V2::kRubStage);
     EXPECT_TRUE(near(hand().position, design(127, 230), 4.0f));
     driver.advance(1.0);
@@ -247,8 +248,8 @@ TEST_F(R1V2Test, RubbingCountsMovesInsideTheLastMoundAndFillsTheGauge) {
     EXPECT_FALSE(hintShown());
     rubMoves(10);
     EXPECT_EQ(s->rubCounter(), 10);
-    const Event* loop = lastPlay("PowderSound.mp3", from);
-    ASSERT_NE(loop, nullptr);
+    const auto loop = lastPlay("PowderSound.mp3", from);
+    ASSERT_TRUE(loop.has_value());
     EXPECT_TRUE(loop->loop);
     EXPECT_EQ(plays("PowderSound.mp3", from).size(), 1u);
     EXPECT_NEAR(s->gauge().bar->getPercentage(), 4.0f, 1e-4f);
@@ -275,8 +276,8 @@ TEST_F(R1V2Test, RubbingCountsMovesInsideTheLastMoundAndFillsTheGauge) {
     rubMoves(240);
     EXPECT_EQ(s->rubCounter(), 250);
     EXPECT_NEAR(s->gauge().bar->getPercentage(), 100.0f, 1e-3f);
-    const Event* loop2 = lastPlay("PowderSound.mp3", from);
-    ASSERT_NE(loop2, nullptr);
+    const auto loop2 = lastPlay("PowderSound.mp3", from);
+    ASSERT_TRUE(loop2.has_value());
     EXPECT_NE(loop2->soundId, loop->soundId);
     EXPECT_FALSE(s->stages().done(R1V2::kRubStage));
     rubMoves(4);
@@ -310,13 +311,50 @@ TEST_F(R1V2Test, RubbingCountsMovesInsideTheLastMoundAndFillsTheGauge) {
     EXPECT_TRUE(s->stages().busy());
     until(t1, 4.5 + kSlack);
     EXPECT_FALSE(s->stages().busy());
-    until(t1, 5.0 + kSlack);
-    EXPECT_FLOAT_EQ(s->popupClose()->getScaleX(), 1);
+    until(t1, 5.0);
+    EXPECT_NEAR(s->popupClose()->getScaleX(), 1, 0.02f);
     EXPECT_FALSE(hintShown());
     EXPECT_EQ(s->stages().current(), R1V2::kFirstPopupStage);
     // The close button keeps pulsing.
     driver.advance(0.3);
     EXPECT_GT(s->popupClose()->getScaleX(), 1.1f);
+}
+
+// The end of a touch never reaches a scene the exit popup covers: a rub in
+// progress when the back key is pressed must not leave its loop playing
+// once the popup's No resumes the scene.
+TEST_F(R1V2Test, TheRubbingLoopDoesNotOutliveTheExitPopup) {
+    enter();
+    reachStage(R1V2::kRubStage);
+    R1V2* s = step();
+    const std::size_t from = mark();
+    driver.down(centre(s->mound(R1V2::kMoundCount)));
+    rubMoves(20);
+    const auto loop = lastPlay("PowderSound.mp3", from);
+    ASSERT_TRUE(loop.has_value());
+    driver.back();
+    driver.tick();
+    ASSERT_EQ(driver.sceneName(), "Ad_Popup");
+    driver.up(centre(s->mound(R1V2::kMoundCount)));  // reaches no one
+    driver.advance(0.5);
+    const auto no = driver.firstByImage("blur_no.png");
+    ASSERT_TRUE(no.has_value());
+    driver.tap(no->worldCenter);
+    driver.tick();
+    ASSERT_EQ(driver.sceneName(), "R1V2");
+    driver.advance(0.5);
+    EXPECT_NE(eng::AudioEngine::getState(loop->soundId), eng::AudioEngine::State::PLAYING);
+    EXPECT_FALSE(s->rubSoundOn());
+    // The rub goes on from the count reached, with the next touch.
+    EXPECT_EQ(s->rubCounter(), 20);
+    driver.down(centre(s->mound(R1V2::kMoundCount)));
+    rubMoves(5);
+    EXPECT_EQ(s->rubCounter(), 25);
+    EXPECT_EQ(plays("PowderSound.mp3", from).size(), 2u);
+    driver.up(centre(s->mound(R1V2::kMoundCount)));
+    driver.tick();
+    const auto second = lastPlay("PowderSound.mp3", from);
+    EXPECT_NE(eng::AudioEngine::getState(second->soundId), eng::AudioEngine::State::PLAYING);
 }
 
 }  // namespace

@@ -178,12 +178,13 @@ protected:
             if (h.position.x < 10000 && h.position.y < 5000) return h;
         return NodeInfo{};
     }
-    // The last play of `file` since `from` (kind None: an empty event).
-    const Event* lastPlay(const std::string& file, std::size_t from = 0) const {
+    // The last play of `file` since `from` (a copy: the recorder's events
+    // move as it records more), or nothing.
+    std::optional<Event> lastPlay(const std::string& file, std::size_t from = 0) const {
         const auto& ev = driver.recorder().events();
-        const Event* found = nullptr;
+        std::optional<Event> found;
         for (std::size_t i = from; i < ev.size(); ++i)
-            if (ev[i].kind == EventKind::SoundPlay && ev[i].name == file) found = &ev[i];
+            if (ev[i].kind == EventKind::SoundPlay && ev[i].name == file) found = ev[i];
         return found;
     }
     // Ids of the sounds stopped one by one since `from`.

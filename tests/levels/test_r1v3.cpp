@@ -36,7 +36,7 @@ TEST_F(R1V3Test, SetUpHidesTheIconAdAndShowsTheTopBanner) {
     // hideIconAd sends the empty rectangle; then the banner and its height
     // for the top bar. The rectangle banner and the listener are left alone.
     EXPECT_EQ(calls, (std::vector<std::string>{"showIconAd", "bannerAdTop", "bannerHeight", "bannerHeight",
-                                               "bannerHeight", "bannerHeight"})
+                                               "bannerHeight", "bannerHeight"}))
         << "(the banner height is asked once, then once a button when it is not 0)";
     EXPECT_EQ(iconArgs, (std::vector<long long>{0, 1024, 0, 0}));
     EXPECT_EQ(pelvranothRewardListener, &other);
@@ -126,9 +126,10 @@ TEST_F(R1V3Test, CategoryListRisesThenScrollsToItsLeftEnd) {
     EXPECT_EQ(categories()->getPosition(), eng::Vec2(0, -500));
     advanceTo(1.0);
     EXPECT_GT(categories()->getPosition().y, -500.0f);
+    advanceTo(1.48);
+    EXPECT_EQ(categories()->getInnerContainerPosition().x, -312.0f) << "no scroll before 1.5 s";
     advanceTo(1.5);
     EXPECT_EQ(categories()->getPosition(), eng::Vec2(0, -145));
-    EXPECT_NEAR(categories()->getInnerContainerPosition().x, -312.0f, 1.0f);
     advanceTo(1.85);
     EXPECT_NEAR(categories()->getInnerContainerPosition().x, -156.0f, 8.0f);
     advanceTo(2.2);

@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/Events.h"
-#include "engine/Particle.h"
-#include "engine/Skeleton.h"
 #include "frame/Pelvranoth.h"
 #include "tests/levels/test_r1v1_support.h"
 
@@ -404,6 +402,19 @@ TEST_F(StepFrame, StreetPiecesMoveAndTheMiddleIsTall) {
     driver.advance(10);
     EXPECT_NEAR(one("R1_bus.png").position.x, bus.x + 950, 1.0f);  // 1900 in 20 s
     EXPECT_EQ(all("R1_bus_wheel.png").size(), 2u);
+}
+
+TEST_F(StepFrame, BeachWavesRollAndCloudsDrift) {
+    enter(2);
+    ASSERT_FALSE(all("R2BgWaterA_0.png").empty());
+    EXPECT_TRUE(near(one("R2BgWaterA_0.png").position, eng::Vec2(384, 512 + 17)));
+    const float cloud = one("R2BgCloud_1.png").position.x;
+    // The waves run through their twelve frames, 0.1 s each, at opacity 200.
+    until(entered, 0.55);
+    ASSERT_FALSE(all("R2BgWaterA_6.png").empty());
+    EXPECT_EQ(one("R2BgWaterA_6.png").opacity, 200);
+    until(entered, 3.0 + kFrame);
+    EXPECT_NEAR(one("R2BgCloud_1.png").position.x, cloud + 100, 1.0f);  // 1000 in 30 s
 }
 
 TEST_F(StepFrame, ParkFiguresPlayIdleAndWalk) {

@@ -134,10 +134,10 @@ TEST_F(TitleScene, PlayButtonHopsForeverInCyclesOfOnePointEightSeconds) {
     advanceTo(t0, 5.0 + 0.8);  // the two jumps end where they started
     EXPECT_NEAR(node(kPlay).position.x, home.x, 1e-3);
     EXPECT_NEAR(node(kPlay).position.y, home.y, 1e-3);
-    advanceTo(t0, 5.0 + 1.8 + 0.2);  // the second cycle's first scaling
+    advanceTo(t0, 5.0 + 1.8 + 0.2);  // the second cycle's first scaling ...
     EXPECT_NEAR(node(kPlay).scaleY, 1.05f, 1e-4);
     EXPECT_NEAR(node(kPlay).scaleX, 1.0f, 1e-4);
-    advanceTo(t0, 5.0 + 1.8 + 0.2);  // the top of the first jump, 5 up
+    // ... and the top of its first jump, 5 up
     EXPECT_NEAR(node(kPlay).position.y, home.y + 5, 0.5);
     EXPECT_NEAR(node(kPlay).position.x, home.x, 1e-3);
 }
