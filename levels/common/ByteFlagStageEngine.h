@@ -151,8 +151,11 @@ public:
     bool busy() const { return busy_; }
     void setBusy(bool busy) { busy_ = busy; }
     bool slideBackPending() const { return slideBackPending_; }
-    // True once the first hint has been shown: input reaches the stages.
+    // True once the first hint has been shown: input reaches the stages
+    // (nothing reacts before the scene's first show_indication). A scene
+    // whose stages may take input before their first hint calls arm().
     bool armed() const { return armed_; }
+    void arm() { armed_ = true; }
 
     // The hint the current stage shows now (what show_indication shows).
     Hint currentHint() const;

@@ -1,5 +1,7 @@
 #include "levels/level12/R1V3.h"
 
+#include <iterator>
+
 #include "engine/Ref.h"
 #include "engine/Sprite.h"
 #include "frame/GameState.h"

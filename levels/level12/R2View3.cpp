@@ -1,5 +1,7 @@
 #include "levels/level12/R2View3.h"
 
+#include <iterator>
+
 #include "engine/ProgressTimer.h"
 #include "engine/Ref.h"
 #include "engine/Sprite.h"

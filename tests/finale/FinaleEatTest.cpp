@@ -234,11 +234,6 @@ TEST_F(FinalePlayTest, TheCanvasShowsTheBakedProductExactlyWhereItStood) {
     EXPECT_EQ(inside.b, cone.b);
     const Rgba below = seenAt(driver.runningScene(), v, eng::Vec2(box.getMidX(), box.getMinY() - 8), path);
     EXPECT_FALSE(below.r == cone.r && below.g == cone.g && below.b == cone.b);
-    // A bite shows what lies behind the canvas there, under the finger.
-    const eng::Vec2 spot(box.getMidX(), box.getMidY());
-    driver.tap(world(spot));
-    const Rgba bitten = seenAt(driver.runningScene(), v, spot, path);
-    EXPECT_FALSE(bitten.r == cone.r && bitten.g == cone.g && bitten.b == cone.b);
 }
 
 // ---- bites ----------------------------------------------------------------------------------

@@ -15,17 +15,14 @@ using steptest::R2View2Test;
 
 class R2View2Offer : public R2View2Test {
 protected:
-    // Enters with a video loaded and plays up to the list at its right end
-    // (cones 6 to 8 in view); returns the time of the close tap.
-    double toListAtRight() {
+    // Enters with a video loaded and plays up to the cone list, scrolled by
+    // the player so that cones 5 to 8 are in view.
+    void toLockedCones() {
         enterWithVideoLoaded();
         reachMachineStage(R2View2::kTopBack);
         tapTop();
-        until(driver.time(), kCloseReady);
-        const double closed = driver.time();
-        driver.tap(popupClose().worldCenter);
-        until(closed, kListAtRight);
-        return closed;
+        closePopupAndWaitForList();
+        scrollConesLeft();
     }
     // Taps a locked cone and waits until the offer takes answers.
     void openOffer(int n) {
@@ -36,7 +33,7 @@ protected:
 };
 
 TEST_F(R2View2Offer, ALockedConeIsWrittenAndOpensTheOffer) {
-    toListAtRight();
+    toLockedCones();
     ASSERT_TRUE(badgeShown(7));
     const double t0 = driver.time();
     driver.tap(coneButton(7).worldCenter);
@@ -53,8 +50,10 @@ TEST_F(R2View2Offer, ALockedConeIsWrittenAndOpensTheOffer) {
 }
 
 TEST_F(R2View2Offer, NoKeepsTheConeLockedAndTheNumberWritten) {
-    toListAtRight();
+    Cone_Btn_Check[5] = true;  // unlocked earlier in this run
+    toLockedCones();
     openOffer(6);
+    const std::size_t from = mark();
     const double t0 = driver.time();
     driver.tap(no());
     until(t0, 0.7 + kTol);
@@ -63,16 +62,17 @@ TEST_F(R2View2Offer, NoKeepsTheConeLockedAndTheNumberWritten) {
     EXPECT_TRUE(badgeShown(6));
     EXPECT_FALSE(Cone_Btn_Check[6]);
     EXPECT_EQ(R2CONE_NO, 6);
-    EXPECT_TRUE(javaFrom(mark()).empty());
+    EXPECT_TRUE(javaFrom(from).empty());
     // The next unlocked tap overwrites it and chooses that cone.
-    driver.advance(kListBack);
-    driver.tap(coneButton(2).worldCenter);
-    EXPECT_EQ(R2CONE_NO, 2);
-    EXPECT_FALSE(all("R2V2ConeS_2.png").empty());
+    ASSERT_FALSE(badgeShown(5));
+    driver.tap(coneButton(5).worldCenter);
+    EXPECT_EQ(R2CONE_NO, 5);
+    EXPECT_FALSE(all("R2V2ConeS_5.png").empty());
+    EXPECT_FALSE(listEnabled());
 }
 
 TEST_F(R2View2Offer, YesUnlocksForTheRunAndTheConeMustBeTappedAgain) {
-    toListAtRight();
+    toLockedCones();
     openOffer(6);
     const std::size_t from = mark();
     const double t0 = driver.time();
@@ -89,12 +89,7 @@ TEST_F(R2View2Offer, YesUnlocksForTheRunAndTheConeMustBeTappedAgain) {
     // Nothing is stored for good without the reward.
     EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey("R2View2_flavor_key_6", 0), 0);
 
-    // The list comes back to its left end; the player scrolls it to cone 6
-    // and taps it.
-    driver.advance(kListBack);
-    const eng::Vec2 c3 = coneButton(3).worldCenter;
-    driver.drag(c3, eng::Vec2(c3.x - 600, c3.y), 0.5);
-    driver.advance(0.5);
+    // The player taps it again: now it is chosen.
     driver.tap(coneButton(6).worldCenter);
     EXPECT_EQ(R2CONE_NO, 6);
     EXPECT_FALSE(all("R2V2ConeS_6.png").empty());
@@ -102,7 +97,7 @@ TEST_F(R2View2Offer, YesUnlocksForTheRunAndTheConeMustBeTappedAgain) {
 }
 
 TEST_F(R2View2Offer, TheRewardStoresTheAcceptedConeForGood) {
-    toListAtRight();
+    toLockedCones();
     openOffer(7);
     driver.tap(yes());
     driver.advance(0.7 + kTol);
@@ -119,7 +114,7 @@ TEST_F(R2View2Offer, TheRewardStoresTheAcceptedConeForGood) {
 }
 
 TEST_F(R2View2Offer, ATapOnAnotherConeBeforeTheRewardDoesNotChangeWhatIsStored) {
-    toListAtRight();
+    toLockedCones();
     openOffer(7);
     driver.tap(yes());
     driver.advance(0.7 + kTol);
@@ -137,7 +132,7 @@ TEST_F(R2View2Offer, ATapOnAnotherConeBeforeTheRewardDoesNotChangeWhatIsStored) 
 }
 
 TEST_F(R2View2Offer, ARunUnlockStaysForTheNextVisit) {
-    toListAtRight();
+    toLockedCones();
     openOffer(8);
     driver.tap(yes());
     driver.advance(0.7 + kTol);
@@ -151,8 +146,11 @@ TEST_F(R2View2Offer, ARunUnlockStaysForTheNextVisit) {
 }
 
 TEST_F(R2View2Offer, FreeConesNeverOfferAVideo) {
-    toListAtRight();
-    driver.advance(kListBack - kListAtRight);
+    enterWithVideoLoaded();
+    reachMachineStage(R2View2::kTopBack);
+    tapTop();
+    closePopupAndWaitForList();
+    EXPECT_FALSE(badgeShown(1));
     driver.tap(coneButton(1).worldCenter);
     EXPECT_EQ(offerBackdrop().tag, 0);
     EXPECT_EQ(R2CONE_NO, 1);

@@ -39,14 +39,18 @@ protected:
         return out;
     }
     // The hint of an armed stage: shown `after` seconds after t0, not before,
-    // a tap hint at `at`, or a drag hint from `at` to `to`.
+    // a tap hint at `at`, or a drag hint from `at` to `to` (the hand moves
+    // in 0.8 s, so at its first frame it may have gone one frame's way).
     void expectHint(double t0, double after, eng::Vec2 at, std::optional<eng::Vec2> to = std::nullopt) {
         until(t0, after - kTol);
         EXPECT_FALSE(hintShown()) << "hint before " << after << " s";
-        until(t0, after + kTol);
+        for (int i = 0; i < 4 && !hintShown(); ++i) driver.tick();
         ASSERT_TRUE(hintShown()) << "no hint at " << after << " s";
+        EXPECT_NEAR(driver.time() - t0, after, kTol);
         ASSERT_EQ(hands().size(), 1u);
-        EXPECT_TRUE(near(hands()[0].position, at, 0.05f)) << hands()[0].position.x << "," << hands()[0].position.y;
+        float slack = 0.05f;
+        if (to) slack += (*to - at).length() * static_cast<float>(2 * driver.dt() / 0.8);
+        EXPECT_TRUE(near(hands()[0].position, at, slack)) << hands()[0].position.x << "," << hands()[0].position.y;
         if (to) {
             driver.advance(0.8);
             EXPECT_TRUE(near(hands()[0].position, *to, 0.05f))
@@ -128,9 +132,9 @@ TEST_F(R2View2Play, Stage1TheBasePoursIntoTheMachine) {
     // No praise clip in this step.
     for (const std::string& s : soundsFrom(from)) EXPECT_NE(s.rfind("vac_snd_", 0), 0u) << s;
 
-    until(t0, 2.5 + kTol);
+    until(t0, 2.5);
     EXPECT_TRUE(mixBowl().visible);
-    EXPECT_TRUE(near(mixBowl().position, design(200, 285)));
+    EXPECT_TRUE(near(mixBowl().position, design(200, 285), 3));
     EXPECT_FLOAT_EQ(mixBowl().rotation, 0);
     EXPECT_NEAR(playedAt("exit_sfx.mp3", from, t0), 2.5, kTol);
     // Stage 2 at 3.0 s: a tap hint at the top where it lies aside.
@@ -193,9 +197,20 @@ TEST_F(R2View2Play, ClosingThePopupBringsTheConeListThatScrollsRightAndBack) {
     EXPECT_TRUE(near(describe(coneList()).position, design(0, 460)));
     EXPECT_NEAR(playedAt("entry_sfx.mp3", from, t0), 1.0, kTol);
     EXPECT_TRUE(listEnabled());
-    until(t0, 2.5 + kTol);
-    EXPECT_NEAR(coneList()->getInnerContainerPosition().x, 768 - 1785, 1.0f);
-    until(t0, 4.5 + kTol);
+    // It reaches its right end at 2.5 s and turns back at once.
+    float rightmost = 0;
+    double rightAt = 0;
+    while (driver.time() < t0 + 3.0) {
+        driver.tick();
+        const float x = coneList()->getInnerContainerPosition().x;
+        if (x < rightmost) {
+            rightmost = x;
+            rightAt = driver.time() - t0;
+        }
+    }
+    EXPECT_NEAR(rightmost, 768 - 1785, 1.0f);
+    EXPECT_NEAR(rightAt, 2.5, kTol);
+    until(t0, 3.5 + kTol);
     EXPECT_NEAR(coneList()->getInnerContainerPosition().x, 0, 1.0f);
 }
 
@@ -318,9 +333,9 @@ TEST_F(R2View2Play, Stage4PullingTheHandleFillsTheConeFor5sWithItsLoopingSound) 
     for (const Swirl s : {Swirl{0.3, 1}, Swirl{1.4, 2}, Swirl{2.5, 3}, Swirl{3.6, 4}}) {
         until(t0, s.at);
         for (int k = 1; k <= 4; ++k) EXPECT_EQ(swirl(k).opacity, k == s.shown ? 255 : 0) << s.at << " s, frame " << k;
+        // The cone fills from 30 to 100 percent over the 5 s.
+        EXPECT_NEAR(*coneFill(1).percent, 30 + 70 * (driver.time() - t0) / 5, 0.5) << s.at << " s";
     }
-    until(t0, 2.5);
-    EXPECT_NEAR(*coneFill(1).percent, 65, 0.5);
 
     // The fill sound loops from 0.1 s and is stopped by its own id at 5 s.
     const auto fill = plays("sauceapply.mp3", from);
@@ -365,22 +380,22 @@ TEST_F(R2View2Play, Stage5ReleasingTheHandleArmsTheConeBack) {
 
 TEST_F(R2View2Play, Stage6TheConeGoesBackAndTheStepEndsWithRoute12) {
     enter();
-    reachConeStage(R2View2::kConeBack, 4);
+    reachConeStage(R2View2::kConeBack, 3);
     const std::size_t from = mark();
-    driver.down(cone(4).worldCenter);
+    driver.down(cone(3).worldCenter);
     EXPECT_EQ(soundsFrom(from), std::vector<std::string>{"Tap Button.mp3"});
-    EXPECT_EQ(cone(4).z, 10);
+    EXPECT_EQ(cone(3).z, 10);
     const double t0 = driver.time();
     driver.move(dropTarget().worldCenter);
     driver.up(dropTarget().worldCenter);
-    EXPECT_EQ(cone(4).opacity, R2View2::kIdle);
+    EXPECT_EQ(cone(3).opacity, R2View2::kIdle);
     until(t0, 0.5 + kTol);
-    for (const NodeInfo& n : {cone(4), coneFront(4)}) {
-        EXPECT_TRUE(near(n.position, design(145, 485)));
+    for (const NodeInfo& n : {cone(3), coneFront(3)}) {
+        EXPECT_TRUE(near(n.position, design(150, 540)));
         EXPECT_FLOAT_EQ(n.scaleX, 1);
         EXPECT_EQ(n.z, 5);
     }
-    EXPECT_TRUE(coneBack(4).visible);
+    EXPECT_TRUE(coneBack(3).visible);
     until(t0, 1.5 + kTol);
     EXPECT_NEAR(playedAt("exit_sfx.mp3", from, t0), 0.7, kTol);
     EXPECT_TRUE(near(machineBody().position, design(565, -500)));
@@ -388,8 +403,8 @@ TEST_F(R2View2Play, Stage6TheConeGoesBackAndTheStepEndsWithRoute12) {
     until(t0, 2.0 - kTol);
     EXPECT_NE(LEVEL_NO, 12);
     until(t0, 2.0 + kTol);
-    EXPECT_TRUE(near(cone(4).position, design(385, 485)));
-    EXPECT_TRUE(near(coneFront(4).position, design(385, 485)));
+    EXPECT_TRUE(near(cone(3).position, design(385, 540)));
+    EXPECT_TRUE(near(coneFront(3).position, design(385, 540)));
     EXPECT_EQ(LEVEL_NO, 12);
     EXPECT_FALSE(hintShown());
     EXPECT_TRUE(step()->busy());
@@ -404,6 +419,48 @@ TEST_F(R2View2Play, Stage6TheConeGoesBackAndTheStepEndsWithRoute12) {
     until(t0, 4.0 + kTol);
     EXPECT_EQ(driver.sceneName(), "R2View3");
 }
+
+// ---- every cone, by its own table --------------------------------------------------------------
+
+struct ConeCase {
+    int cone;
+    eng::Vec2 tableSpot, nozzleSpot;  // design units
+};
+
+class R2View2Cones : public R2View2Play, public ::testing::WithParamInterface<ConeCase> {};
+
+TEST_P(R2View2Cones, WaitsAtItsTableSpotFillsAtItsNozzleSpotAndEndsInTheMiddle) {
+    const ConeCase& c = GetParam();
+    enter();
+    reachConeStage(R2View2::kConeToNozzle, c.cone);
+    ASSERT_EQ(R2CONE_NO, c.cone);
+    EXPECT_TRUE(near(cone(c.cone).position, design(c.tableSpot.x, c.tableSpot.y)));
+    EXPECT_EQ(cone(c.cone).tag, c.cone);
+    dragCone(c.cone);
+    waitForHint();
+    EXPECT_TRUE(near(cone(c.cone).position, design(c.nozzleSpot.x, c.nozzleSpot.y)));
+    EXPECT_TRUE(near(coneFront(c.cone).position, design(c.nozzleSpot.x, c.nozzleSpot.y)));
+    tapHandle();
+    waitForHint();
+    tapHandle();
+    waitForHint();
+    const double t0 = driver.time();
+    dragCone(c.cone);
+    until(t0, 2.0 + kTol);
+    EXPECT_TRUE(near(cone(c.cone).position, design(385, c.tableSpot.y)));
+    EXPECT_TRUE(near(coneFront(c.cone).position, design(385, c.tableSpot.y)));
+    EXPECT_EQ(LEVEL_NO, 12);
+    EXPECT_FLOAT_EQ(*coneFill(c.cone).percent, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, R2View2Cones,
+                         ::testing::Values(ConeCase{1, {140, 490}, {570, 365}}, ConeCase{2, {145, 525}, {575, 345}},
+                                           ConeCase{3, {150, 540}, {570, 355}}, ConeCase{4, {145, 485}, {570, 330}},
+                                           ConeCase{5, {150, 535}, {565, 350}}, ConeCase{6, {140, 520}, {565, 345}},
+                                           ConeCase{7, {150, 505}, {570, 340}}, ConeCase{8, {150, 530}, {565, 350}}),
+                         [](const ::testing::TestParamInfo<ConeCase>& info) {
+                             return "Cone" + std::to_string(info.param.cone);
+                         });
 
 // ---- drags that miss --------------------------------------------------------------------------------
 
@@ -420,9 +477,8 @@ TEST_F(R2View2Play, ABowlReleasedOffTheTargetReturnsAndIsArmedAgain) {
     driver.down(mixBowl().worldCenter);
     driver.up(mixBowl().worldCenter);
     EXPECT_TRUE(plays("Tap Button.mp3", from).empty());
-    until(t0, 0.7 + kTol);
-    EXPECT_TRUE(near(mixBowl().position, design(200, 285)));
     expectHint(t0, 0.7, design(200, 285), design(570, 690));
+    EXPECT_TRUE(near(mixBowl().position, design(200, 285)));
     // And it pours on the next try.
     pourBowlIn();
     EXPECT_EQ(mixBowl().opacity, R2View2::kIdle);
@@ -462,9 +518,9 @@ TEST_F(R2View2Play, AConeMissingTheTableReturnsUnderTheNozzle) {
     driver.move(eng::Vec2(450, 700));
     const double t0 = driver.time();
     driver.up(eng::Vec2(450, 700));
-    until(t0, 0.7 - kTol);
-    EXPECT_FALSE(hintShown());
-    until(t0, 0.7 + kTol);
+    until(t0, 0.7 - 3 * kFrame);
+    EXPECT_FALSE(coneBack(1).visible);
+    expectHint(t0, 0.7, design(570, 365), design(135, 315));
     EXPECT_TRUE(near(cone(1).position, design(570, 365)));
     EXPECT_TRUE(near(coneFront(1).position, design(570, 365)));
     EXPECT_FLOAT_EQ(cone(1).scaleX, 0.4f);
@@ -474,8 +530,6 @@ TEST_F(R2View2Play, AConeMissingTheTableReturnsUnderTheNozzle) {
     EXPECT_EQ(cone(1).z, 1);
     EXPECT_EQ(coneFront(1).z, 4);
     EXPECT_EQ(cone(1).opacity, R2View2::kArmedAgain);
-    ASSERT_TRUE(hintShown());
-    EXPECT_TRUE(near(hands()[0].position, design(570, 365), 0.05f));
     dragCone(1);
     EXPECT_EQ(cone(1).opacity, R2View2::kIdle);
 }

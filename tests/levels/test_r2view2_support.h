@@ -18,11 +18,11 @@ protected:
     static constexpr double kTol = 2.0 / 60 + 1e-6;  // two frames
     // From the top-back tap: the popup's close button has scaled in.
     static constexpr double kCloseReady = 4.0;
-    // From the close tap: the list is on the screen and has scrolled to its
-    // right end (2.5 s), stays there for 1 s, and is back at its left end
-    // at 4.5 s.
-    static constexpr double kListAtRight = 3.0;
-    static constexpr double kListBack = 4.5;
+    // From the close tap: the list is on the screen at 1.5 s, at its right
+    // end at 2.5 s, and back at its left end at 3.5 s.
+    static constexpr double kListIn = 1.5;
+    static constexpr double kListAtRight = 2.5;
+    static constexpr double kListBack = 3.5;
     // From an unlocked cone's tap: stage 3 is armed.
     static constexpr double kConeArmed = 3.5;
 
@@ -68,6 +68,24 @@ protected:
     eng::Vec2 yes() const { return one("WVidAdPopBtnY.png").worldCenter; }
     eng::Vec2 no() const { return one("WVidAdPopBtnN.png").worldCenter; }
 
+    // Drags the list by its full scroll range so that cones 5 to 8 are in
+    // view, and waits for it to settle.
+    void scrollConesLeft() {
+        const eng::Vec2 from(720, coneButton(1).worldCenter.y);
+        driver.drag(from, eng::Vec2(from.x - 1017, from.y), 0.5);
+        driver.advance(1.0);
+    }
+
+    // Scrolls the list (once it is back at its left end) so that cone n is
+    // in view: cones 4 to 6 after a drag of 600, 7 and 8 after the full range.
+    void scrollToCone(int n) {
+        if (n <= 3) return;
+        const float by = n <= 6 ? 600.0f : 1017.0f;
+        const eng::Vec2 from(720, coneButton(1).worldCenter.y);
+        driver.drag(from, eng::Vec2(from.x - by, from.y), 0.5);
+        driver.advance(1.0);
+    }
+
     // ---- the hint hand
     // A hint hand has come out of its parking place.
     bool hintShown() const {
@@ -106,8 +124,8 @@ protected:
     }
 
     // From entering: the three machine stages, the popup and cone `n`
-    // (one of the first three, in view once the list is back); returns once
-    // stage `stage` (3 to 6) is armed.
+    // (the list scrolled to it); returns once stage `stage` (3 to 6) is
+    // armed.
     void reachConeStage(int stage, int n = 1) {
         until(entered, 2.0 + kTol);
         tapTop();
@@ -116,6 +134,7 @@ protected:
         waitForHint();
         tapTop();
         closePopupAndWaitForList();
+        scrollToCone(n);
         driver.tap(coneButton(n).worldCenter);
         waitForHint();
         if (stage > R2View2::kConeToNozzle) {

@@ -302,7 +302,9 @@ TEST_F(MenuLayout, StartLabelIsWhiteArialAndShowsOneHundredLastThenHides) {
     EXPECT_FALSE(last[0].visible);
     EXPECT_EQ(last[0].scaleX, 1.0f);
     for (const NodeInfo& n : eng::host::allNodes(start)) {
-        if (n.percent) EXPECT_EQ(*n.percent, 100.0f);
+        if (n.percent) {
+            EXPECT_EQ(*n.percent, 100.0f);
+        }
     }
     start->release();
 }
