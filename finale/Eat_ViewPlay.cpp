@@ -469,7 +469,10 @@ bool Eat_View::topBarTouch() {
                                                    eng::FadeIn::create(kReArmFade)));
         return true;
     }
-    if (recipeBtn_ && step::boxContains(recipeBtn_, lastTouch_)) {
+    // While the level button's press is under way its exit popup is about
+    // to cover the scene: the card does not start under it.
+    const bool levelPressUnderWay = levelBtn_ && levelBtn_->getOpacity() != kReady;
+    if (!levelPressUnderWay && recipeBtn_ && step::boxContains(recipeBtn_, lastTouch_)) {
         playEffect(kClickSound);
         Gen.PressButton(recipeBtn_, kRecipeButtonRest);
         show_recipe();

@@ -85,6 +85,26 @@ TEST_F(FinalePlayTest, ABackKeyBeforeThePopupIsPushedLeavesWithoutIt) {
     EXPECT_EQ(eng::Director::getInstance()->getSceneCount(), 1u);
 }
 
+TEST_F(FinalePlayTest, TheRecipeCardDoesNotStartUnderAComingExitPopup) {
+    startServing(1);
+    Eat_View* v = view();
+    const double at = now();
+    driver.tap(centreOf(v->levelButton()));
+    driver.tick(3);
+    driver.tap(centreOf(v->recipeButton()));
+    EXPECT_FALSE(v->recipeOpen());
+    EXPECT_TRUE(inputOn());
+    until(at + 0.25);
+    EXPECT_EQ(driver.sceneName(), "Ad_Popup");
+    EXPECT_TRUE(inputOn());  // the popup can be closed
+    driver.back();
+    driver.tick();
+    until(now() + 0.15);
+    // Ready again: the card opens as usual.
+    driver.tap(centreOf(v->recipeButton()));
+    EXPECT_TRUE(v->recipeOpen());
+}
+
 TEST_F(FinalePlayTest, TheTopBarWaitsForTheModeChoiceAndGoesAtTheFinish) {
     LEVEL = 1;
     openFinale();

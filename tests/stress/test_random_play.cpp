@@ -1,0 +1,579 @@
+// Randomised play: the real game, from launch, driven by a seeded random
+// player for many simulated minutes per seed, through every scene it
+// reaches. The player taps on and near nodes that show, drags from one node
+// to another and elsewhere, rubs, follows the hint hand most of the time (as
+// a child does), touches during fades and under the exit popup, presses the
+// back key (sometimes twice in one tick), leaves for the background and
+// comes back, and fires the Java side's events and changes its answers at
+// any moment.
+//
+// It fails on any crash or sanitizer report (the sanitizer build aborts),
+// on a misuse of the Java side (a call with an exception pending, a local
+// reference or string never released), on a live-object count at the level
+// select that does not come back to the count of the first visit (taken at
+// the same point of the scene's life, with no input since its fade ended),
+// and on objects left alive once a run is torn down. LeakSanitizer checks
+// the rest at exit in the sanitizer build.
+//
+// STRESS_SEEDS=N (default 6) and STRESS_MINUTES=M (default 4 simulated
+// minutes a seed) make longer local runs; STRESS_SEED=S runs that one seed.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Director.h"
+#include "engine/Ref.h"
+#include "engine/Settings.h"
+#include "frame/GameState.h"
+#include "tests/stress/GameDrive.h"
+#include "toolkit/GeneratorClass.h"
+
+namespace {
+
+using eng::host::Event;
+using eng::host::EventKind;
+using stress::GameSession;
+using stress::NodeInfo;
+using stress::Vec2;
+
+double envNumber(const char* name, double fallback) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) return fallback;
+    char* end = nullptr;
+    const double d = std::strtod(v, &end);
+    return (end && *end == '\0' && d > 0) ? d : fallback;
+}
+
+// Seconds of the level select's life at which its live-object count is
+// compared (every fade into it has ended, its own nodes are all built).
+constexpr double kLevelSelectSettle = 3.0;
+// A scene outside levels 1 and 2 (a later level's first step) is left for
+// the level select after this long, as the exit popup's Yes would.
+constexpr double kForeignSceneStay = 2.0;
+
+struct RunReport {
+    std::uint32_t seed = 0;
+    std::set<std::string> reached;
+    int lives = 0;            // launches (the title's back key ends the app)
+    int levelSelectChecks = 0;  // visits whose live count was compared
+    double simulated = 0;     // seconds
+};
+
+class RandomPlayer {
+public:
+    RandomPlayer(std::uint32_t seed, double seconds)
+        : rng_(seed), seed_(seed), seconds_(seconds), settings_(stress::tempPath("random-" + std::to_string(seed))) {
+        std::filesystem::remove(settings_);
+        std::filesystem::remove(settings_ + ".corrupt");
+        report_.seed = seed;
+    }
+    ~RandomPlayer() {
+        std::error_code ec;
+        std::filesystem::remove(settings_, ec);
+    }
+
+    RunReport play() {
+        GameSession session(settings_, seed_);
+        s_ = &session;
+        baseline_ = eng::Ref::liveCount();
+        while (ticks_ * stress::kDt < seconds_ && !::testing::Test::HasFatalFailure()) {
+            startLife();
+            if (::testing::Test::HasFatalFailure()) break;
+            while (ticks_ * stress::kDt < seconds_ && !eng::Director::getInstance()->hasEnded()) {
+                act();
+                follow();
+                if (::testing::Test::HasFailure()) break;
+            }
+            endLife();
+            if (::testing::Test::HasFailure()) break;
+        }
+        report_.simulated = ticks_ * stress::kDt;
+        s_ = nullptr;
+        return report_;
+    }
+
+private:
+    using Driver = eng::host::Driver;
+    Driver& d() { return s_->driver; }
+
+    // ---- randomness
+    double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng_); }
+    int pick(int n) { return n <= 0 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+    bool chance(double p) { return uniform(0, 1) < p; }
+    Vec2 jitter(Vec2 p, double sigma) {
+        std::normal_distribution<double> n(0, sigma);
+        return Vec2(static_cast<float>(p.x + n(rng_)), static_cast<float>(p.y + n(rng_)));
+    }
+    Vec2 anywhere() {
+        return Vec2(static_cast<float>(uniform(0, stress::kDesignWidth)),
+                    static_cast<float>(uniform(0, stress::kDesignHeight)));
+    }
+
+    // ---- time and input, counted
+    void tick(int frames = 1) {
+        for (int i = 0; i < frames && !eng::Director::getInstance()->hasEnded(); ++i) {
+            d().tick();
+            ++ticks_;
+            follow();
+        }
+    }
+    void wait(double seconds) { tick(Driver::framesFor(seconds, stress::kDt)); }
+    void input() { lastInput_ = d().time(); }
+    void tap(Vec2 p) {
+        if (verbose_) std::cout << "    tap " << p.x << "," << p.y << std::endl;
+        input();
+        d().tap(p);
+    }
+    void drag(Vec2 from, Vec2 to, double seconds) {
+        if (verbose_)
+            std::cout << "    drag " << from.x << "," << from.y << " -> " << to.x << "," << to.y << " " << seconds
+                      << std::endl;
+        input();
+        d().down(from);
+        const int n = Driver::framesFor(seconds, stress::kDt);
+        for (int i = 1; i <= n && !eng::Director::getInstance()->hasEnded(); ++i) {
+            tick();
+            input();
+            const float f = static_cast<float>(i) / static_cast<float>(n);
+            d().move(Vec2(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f));
+        }
+        if (n == 0) d().move(to);
+        d().up(to);
+    }
+    // Back and forth between two points for `seconds`, one move a frame.
+    void rub(Vec2 a, Vec2 b, double seconds) {
+        input();
+        d().down(a);
+        const int n = Driver::framesFor(seconds, stress::kDt);
+        const int stroke = 8 + pick(20);
+        for (int i = 1; i <= n && !eng::Director::getInstance()->hasEnded(); ++i) {
+            tick();
+            input();
+            const int k = i % (2 * stroke);
+            const float f = static_cast<float>(k < stroke ? k : 2 * stroke - k) / static_cast<float>(stroke);
+            d().move(jitter(Vec2(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f), 3));
+        }
+        d().up(b);
+    }
+    void back() {
+        input();
+        d().back();
+    }
+
+    // ---- a life: one launch of the app until it ends (or the run's time is up)
+    void startLife() {
+        ++report_.lives;
+        lastEvent_ = 0;
+        levelSelectAt_.reset();
+        foreignSince_.reset();
+        // Sometimes the interstitial is ready (a fast start bar), sometimes
+        // not; sometimes there is no Java side at all.
+        if (chance(0.7)) d().java().setAnswer("isLoadinterstitialAd", "YES");
+        if (chance(0.1)) d().javaNone();
+        ASSERT_TRUE(s_->launch()) << "the launch failed";
+        ++ticks_;
+        follow();
+    }
+
+    void endLife() {
+        const auto& java = eng::host::ScriptedJava::instance();
+        EXPECT_TRUE(java.faults().empty()) << "the game misused the Java side: " << java.faults().front();
+        EXPECT_EQ(java.liveLocalRefs(), 0u) << "local references left by the game";
+        EXPECT_EQ(java.liveStringChars(), 0u) << "string characters never released by the game";
+        // The scripted Java side back and the seed of the next life.
+        stress::DriverOptions o = d().options();
+        o.scriptedJava = true;
+        o.seed = seed_ + static_cast<std::uint32_t>(report_.lives);
+        d().setOptions(o);
+        d().reset();
+        EXPECT_EQ(eng::Ref::liveCount(), baseline_)
+            << "objects left alive once the run was torn down (life " << report_.lives << ")";
+    }
+
+    // ---- what happened: scenes reached, the level-select check, foreign scenes
+    void follow() {
+        const auto& events = d().recorder().events();
+        for (; lastEvent_ < events.size(); ++lastEvent_) {
+            const Event& e = events[lastEvent_];
+            if (e.kind != EventKind::SceneRun && e.kind != EventKind::SceneReplace && e.kind != EventKind::ScenePush)
+                continue;
+            report_.reached.insert(e.name);
+            if (e.name == "LevelScreen" && e.kind == EventKind::SceneReplace)
+                levelSelectAt_ = LevelSelectVisit{e.time, e.fade};
+        }
+        if (events.size() > 50000) {
+            d().recorder().clear();
+            lastEvent_ = 0;
+        }
+    }
+
+    // The level select's live count, compared at the same point of its
+    // life as at its first visit; visits with input after their fade ended
+    // before that point are not compared.
+    void checkLevelSelect() {
+        if (!levelSelectAt_) return;
+        const LevelSelectVisit visit = *levelSelectAt_;
+        levelSelectAt_.reset();
+        const double at = visit.start + kLevelSelectSettle;
+        if (d().time() > at - 1e-9 || lastInput_ > visit.start + visit.fade) return;
+        while (d().time() < at - 1e-9 && d().sceneName() == "LevelScreen" && !eng::Director::getInstance()->hasEnded())
+            tick();
+        if (d().sceneName() != "LevelScreen" || eng::Director::getInstance()->isInTransition()) return;
+        const std::size_t live = eng::Ref::liveCount();
+        ++report_.levelSelectChecks;
+        if (!levelSelectLive_) {
+            levelSelectLive_ = live;
+            levelSelectDump_ = d().dump();
+            return;
+        }
+        EXPECT_EQ(live, *levelSelectLive_)
+            << "the live-object count at the level select did not come back to its level (at "
+            << d().time() << " s, life " << report_.lives << ")\nfirst visit:\n"
+            << levelSelectDump_ << "this visit:\n"
+            << d().dump();
+    }
+
+    // A first step of a later level (not part of this test): left for the
+    // level select after a while, as the exit popup's Yes does.
+    bool leaveForeignScene() {
+        const std::string name = d().sceneName();
+        if (name.empty() || stress::knownScenes().count(name) || eng::Director::getInstance()->isInTransition()) {
+            foreignSince_.reset();
+            return false;
+        }
+        if (!foreignSince_) foreignSince_ = d().time();
+        if (d().time() - *foreignSince_ < kForeignSceneStay) return false;
+        foreignSince_.reset();
+        LEVEL_NO = 17;
+        Gen.replaceScreen();
+        return true;
+    }
+
+    // ---- the player
+    void act() {
+        checkLevelSelect();
+        if (leaveForeignScene()) {
+            tick();
+            return;
+        }
+        const std::string scene = d().sceneName();
+        if (stress::isStepScene(scene)) belowPopup_ = stress::touchableNodes(d());
+
+        const bool hint = !stress::hintHands(d()).empty();
+        const bool title = scene == "HelloWorld";
+        const bool levels = scene == "LevelScreen";
+        const bool popup = scene == "Ad_Popup";
+        struct Choice {
+            double weight;
+            void (RandomPlayer::*run)();
+        };
+        const Choice choices[] = {
+            {hint ? 60.0 : 0.0, &RandomPlayer::followHint},
+            {levels ? 40.0 : 0.0, &RandomPlayer::chooseLevel},
+            {popup && !belowPopup_.empty() ? 10.0 : 0.0, &RandomPlayer::tapUnderPopup},
+            {25, &RandomPlayer::tapNode},
+            {8, &RandomPlayer::tapNearNode},
+            {4, &RandomPlayer::tapAnywhere},
+            {8, &RandomPlayer::dragNodeToNode},
+            {3, &RandomPlayer::dragAnywhere},
+            {3, &RandomPlayer::rubNode},
+            {12, &RandomPlayer::idle},
+            {title ? 0.3 : 0.8, &RandomPlayer::pressBack},
+            {title ? 0.1 : 0.3, &RandomPlayer::pressBackTwice},
+            {1, &RandomPlayer::leaveAndReturn},
+            {3, &RandomPlayer::javaEvent},
+            {2, &RandomPlayer::javaScript},
+        };
+        double total = 0;
+        for (const Choice& c : choices) total += c.weight;
+        double r = uniform(0, total);
+        int index = 0;
+        for (const Choice& c : choices) {
+            if (r < c.weight) {
+                if (verbose_) std::cout << "  " << d().time() << " " << scene << " action " << index << std::endl;
+                (this->*c.run)();
+                break;
+            }
+            ++index;
+            r -= c.weight;
+        }
+        // Touches and keys while a fade runs reach no scene.
+        if (eng::Director::getInstance()->isInTransition() && chance(0.5)) {
+            for (int i = 0, n = 1 + pick(3); i < n; ++i) {
+                if (chance(0.2)) back();
+                else tap(anywhere());
+                tick(pick(4));
+            }
+        }
+    }
+
+    // Nodes to aim at; on the level select the buttons of levels 3 to 5
+    // are left alone (their scenes are not part of this test).
+    std::vector<NodeInfo> targets() {
+        std::vector<NodeInfo> nodes = stress::touchableNodes(d());
+        if (d().sceneName() == "LevelScreen") {
+            std::vector<NodeInfo> kept;
+            for (NodeInfo& n : nodes)
+                if (!inLaterLevel(n.worldCenter)) kept.push_back(std::move(n));
+            nodes.swap(kept);
+        }
+        return nodes;
+    }
+    // The level select's buttons of levels 3 to 5 (the third to fifth level
+    // buttons in draw order).
+    std::vector<eng::Rect> laterLevelBoxes() const {
+        std::vector<eng::Rect> out;
+        std::vector<NodeInfo> buttons = s_->driver.findByImage("NLvlDMY.png");
+        for (std::size_t i = 2; i < buttons.size(); ++i) out.push_back(buttons[i].worldBox);
+        return out;
+    }
+    bool inLaterLevel(Vec2 p) const {
+        if (s_->driver.sceneName() != "LevelScreen") return false;
+        for (const eng::Rect& r : laterLevelBoxes())
+            if (r.containsPoint(p)) return true;
+        return false;
+    }
+    // How much a child is drawn to a node: buttons and anything that looks
+    // like one much more than the backdrop; the ways out of a level (the
+    // level and home buttons, the exit popup's Yes) less.
+    static double interest(const NodeInfo& n) {
+        const std::string& f = n.image;
+        auto has = [&](const char* w) { return f.find(w) != std::string::npos; };
+        if (has("Indication")) return 0;
+        if (has("UI_Level") || has("UI_Home") || has("blur_yes")) return 0.4;
+        if (has("blur_no")) return 12;
+        if (n.type == "Button" || n.type == "MenuItemImage") return 5;
+        if ((has("close") || has("Close")) && !has("CloseNormal")) return 8;
+        if (has("btn") || has("Btn") || has("button") || has("Button") || has("Next") || has("panel")) return 4;
+        if (has("bg") || has("BG") || has("Bg")) return 0.3;
+        return 1;
+    }
+    const NodeInfo& weighted(const std::vector<NodeInfo>& nodes) {
+        std::vector<double> w;
+        for (const NodeInfo& n : nodes) w.push_back(interest(n) + 1e-3);
+        std::discrete_distribution<std::size_t> dist(w.begin(), w.end());
+        return nodes[dist(rng_)];
+    }
+    void tapSafe(Vec2 p) {
+        if (!inLaterLevel(p)) tap(p);
+    }
+    Vec2 inside(const NodeInfo& n) {
+        const eng::Rect& b = n.worldBox;
+        return Vec2(static_cast<float>(uniform(b.getMinX(), b.getMaxX())),
+                    static_cast<float>(uniform(b.getMinY(), b.getMaxY())));
+    }
+
+    void followHint() {
+        int ticked = 0;
+        const auto g = stress::watchHint(d(), 70, ticked);
+        ticks_ += ticked;
+        follow();
+        if (!g) return;
+        if (verbose_)
+            std::cout << "    hint " << (g->drag ? "drag " : "tap ") << g->from.x << "," << g->from.y << " -> " << g->to.x
+                      << "," << g->to.y << std::endl;
+        if (!g->drag) {
+            tap(jitter(g->from, 5));
+        } else if (chance(0.12)) {
+            // A drag that stops short or goes astray: the tool slides back.
+            drag(jitter(g->from, 5), anywhere(), uniform(0.05, 0.6));
+        } else if (chance(0.15)) {
+            rub(jitter(g->from, 4), jitter(g->to, 4), uniform(1.0, 5.0));
+        } else {
+            drag(jitter(g->from, 5), jitter(g->to, 8), uniform(0.05, 0.9));
+        }
+        wait(uniform(0, 1.5));
+    }
+
+    void chooseLevel() {
+        std::vector<NodeInfo> buttons = d().findByImage("NLvlDMY.png");
+        if (buttons.size() < 2) return idle();
+        tap(jitter(buttons[static_cast<std::size_t>(pick(2))].worldCenter, 10));
+        wait(uniform(0, 1));
+    }
+
+    void tapNode() {
+        std::vector<NodeInfo> nodes = targets();
+        if (nodes.empty()) return tapAnywhere();
+        const NodeInfo& n = weighted(nodes);
+        tapSafe(chance(0.5) ? jitter(n.worldCenter, 4) : inside(n));
+        wait(uniform(0, 0.8));
+    }
+    void tapNearNode() {
+        std::vector<NodeInfo> nodes = targets();
+        if (nodes.empty()) return tapAnywhere();
+        tapSafe(jitter(nodes[static_cast<std::size_t>(pick(static_cast<int>(nodes.size())))].worldCenter, 40));
+        wait(uniform(0, 0.5));
+    }
+    void tapAnywhere() {
+        // Now and then far outside the screen too.
+        tapSafe(chance(0.1) ? Vec2(static_cast<float>(uniform(-2000, 3000)), static_cast<float>(uniform(-2000, 3000)))
+                            : anywhere());
+        wait(uniform(0, 0.5));
+    }
+    void tapUnderPopup() {
+        const NodeInfo& n = belowPopup_[static_cast<std::size_t>(pick(static_cast<int>(belowPopup_.size())))];
+        tap(jitter(n.worldCenter, 6));
+        wait(uniform(0, 0.5));
+    }
+    void dragNodeToNode() {
+        std::vector<NodeInfo> nodes = targets();
+        if (nodes.size() < 2) return dragAnywhere();
+        const NodeInfo& a = weighted(nodes);
+        const NodeInfo& b = nodes[static_cast<std::size_t>(pick(static_cast<int>(nodes.size())))];
+        if (inLaterLevel(a.worldCenter)) return;
+        drag(jitter(a.worldCenter, 4), jitter(b.worldCenter, 10), uniform(0, 1.2));
+        wait(uniform(0, 1));
+    }
+    void dragAnywhere() {
+        const Vec2 from = anywhere();
+        if (inLaterLevel(from)) return;
+        drag(from, chance(0.1) ? Vec2(-500, 2000) : anywhere(), uniform(0, 1.5));
+        wait(uniform(0, 0.5));
+    }
+    void rubNode() {
+        std::vector<NodeInfo> nodes = targets();
+        if (nodes.empty()) return;
+        const NodeInfo& n = nodes[static_cast<std::size_t>(pick(static_cast<int>(nodes.size())))];
+        if (inLaterLevel(n.worldCenter)) return;
+        rub(inside(n), inside(n), uniform(0.5, 5));
+    }
+    void idle() { wait(chance(0.8) ? uniform(0, 2) : uniform(2, 12)); }
+    void pressBack() {
+        back();
+        wait(uniform(0, 1));
+    }
+    void pressBackTwice() {
+        back();
+        back();
+        wait(uniform(0, 1));
+    }
+    void leaveAndReturn() {
+        input();
+        d().background();
+        // While away the frame loop stands still; the Java side may still
+        // post its events.
+        if (chance(0.4)) javaEvent();
+        for (int i = 0, n = pick(120); i < n; ++i) {
+            d().tick();
+            ++ticks_;
+        }
+        d().foreground();
+        wait(uniform(0, 1));
+    }
+    void javaEvent() {
+        static const char* kinds[] = {"loaded", "failed", "earned"};
+        input();
+        d().javaEvent(kinds[pick(3)]);
+        if (chance(0.2)) d().javaEvent(kinds[pick(3)]);  // two at once
+        if (chance(0.5)) tick(pick(3));
+    }
+    void javaScript() {
+        auto& java = d().java();
+        const double r = uniform(0, 1);
+        if (r < 0.05) {
+            d().javaNone();
+            return;
+        }
+        if (r < 0.12) {
+            d().javaScripted();
+            return;
+        }
+        if (r < 0.15) {
+            java.clearScript();
+            return;
+        }
+        const std::vector<std::string>& methods = stress::javaMethods();
+        const std::string& m = methods[static_cast<std::size_t>(pick(static_cast<int>(methods.size())))];
+        static const std::vector<std::string> garbage = {
+            "yes", "YES ", "NO", "-1", "0", "2147483648", "99999999999999999999", "12abc", " 40", "1e3",
+            "\xc3\x9f\xe2\x82\xac", std::string(4000, 'Y'), "\t\n",
+        };
+        const double b = uniform(0, 1);
+        if (b < 0.3) java.setAnswer(m, m == "bannerHeight" ? std::to_string(pick(300)) : "YES");
+        else if (b < 0.45) java.setAnswer(m, "");
+        else if (b < 0.6) java.setAnswer(m, garbage[static_cast<std::size_t>(pick(static_cast<int>(garbage.size())))]);
+        else if (b < 0.75) java.setMissing(m);
+        else if (b < 0.9) java.setThrows(m);
+        else java.setPresent(m);
+    }
+
+    struct LevelSelectVisit {
+        double start = 0;
+        float fade = 0;
+    };
+
+    std::mt19937 rng_;
+    std::uint32_t seed_;
+    double seconds_;
+    std::string settings_;
+    GameSession* s_ = nullptr;
+    RunReport report_;
+    long long ticks_ = 0;
+    std::size_t baseline_ = 0;
+    std::size_t lastEvent_ = 0;
+    double lastInput_ = -1;
+    std::optional<LevelSelectVisit> levelSelectAt_;
+    std::optional<std::size_t> levelSelectLive_;
+    std::string levelSelectDump_;
+    std::optional<double> foreignSince_;
+    std::vector<NodeInfo> belowPopup_;
+    bool verbose_ = envNumber("STRESS_VERBOSE", 0) > 0;
+};
+
+class RandomPlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Director::getInstance()->reset();
+        resetGameState();
+    }
+    void TearDown() override {
+        eng::Director::getInstance()->reset();
+        resetGameState();
+        eng::UserDefault::resetForTests("");
+    }
+};
+
+TEST_F(RandomPlay, EverySeedPlaysWithoutFaultOrLeakAndReachesTheFinale) {
+    const int seeds = static_cast<int>(envNumber("STRESS_SEEDS", 6));
+    const double seconds = envNumber("STRESS_MINUTES", 4) * 60;
+    std::vector<std::uint32_t> list;
+    if (const char* one = std::getenv("STRESS_SEED"); one && *one) {
+        list.push_back(static_cast<std::uint32_t>(std::strtoul(one, nullptr, 10)));
+    } else {
+        for (int i = 0; i < seeds; ++i) list.push_back(static_cast<std::uint32_t>(1000 + 7919 * i));
+    }
+
+    std::map<std::string, int> reach;  // scene -> runs that reached it
+    int finales = 0;
+    for (std::uint32_t seed : list) {
+        SCOPED_TRACE("random play seed " + std::to_string(seed) + " (rerun: STRESS_SEED=" + std::to_string(seed) +
+                     ")");
+        RandomPlayer player(seed, seconds);
+        const RunReport r = player.play();
+        for (const std::string& s : r.reached) ++reach[s];
+        finales += r.reached.count("Eat_View") ? 1 : 0;
+        std::ostringstream line;
+        line << "[ random   ] seed " << seed << ": " << r.simulated << " s simulated, " << r.lives << " launch(es), "
+             << r.levelSelectChecks << " level-select check(s), reached:";
+        for (const std::string& s : r.reached) line << ' ' << s;
+        std::cout << line.str() << std::endl;
+        if (HasFailure()) break;
+    }
+    std::ostringstream summary;
+    summary << "[ random   ] runs reaching each scene (of " << list.size() << "):";
+    for (const auto& [scene, n] : reach) summary << ' ' << scene << '=' << n;
+    std::cout << summary.str() << std::endl;
+    // A player that never reaches the finale is not exploring the game.
+    if (!HasFailure()) EXPECT_GE(finales * 2, static_cast<int>(list.size())) << "too few runs reached Eat_View";
+}
+
+}  // namespace
