@@ -169,10 +169,6 @@ constexpr eng::Vec2 kScrapeHintTo{127, 237};
 constexpr eng::Vec2 kBallHintFrom{142, 224};
 constexpr eng::Vec2 kBallHintTo{479, 361};
 
-// A tool released off its target slides back in 0.5 s; its hint returns
-// 0.5 s after it has arrived.
-constexpr float kReArmAfterSlide = step::ByteFlagStageEngine::kSlideBackTime + 0.5f;
-
 eng::Vec2 at(eng::Vec2 design) { return scaled(design.x, design.y); }
 
 // ---- action shorthands ---------------------------------------------------------------
@@ -396,6 +392,9 @@ void R1V2::buildHitAreas() {
 
 // ---- the stage table -------------------------------------------------------------------
 
+// A tool released off its target slides back in 0.5 s and its stage re-arms
+// (touchEnable) 0.5 s after the release, as the engine does by default; the
+// rubbing, which moves nothing, re-arms at once.
 void R1V2::addStages() {
     using Engine = step::ByteFlagStageEngine;
     auto tapStage = [this](eng::Node* target, eng::Vec2 hint, std::function<void()> action) {
@@ -427,7 +426,6 @@ void R1V2::addStages() {
         s.target = hitA_;
         s.pick = Engine::Pick::ToolItself;
         s.home = at(kBowlHome);
-        s.reArmDelay = kReArmAfterSlide;
         s.onDrop = [this] { pourBowl(); };
         stages_.addStage(std::move(s));
     }
@@ -448,7 +446,6 @@ void R1V2::addStages() {
         s.dragged = spoon_;
         s.pick = Engine::Pick::ToolItself;
         s.home = at(kSpoonHome);
-        s.reArmDelay = kReArmAfterSlide;
         s.onPick = [this] { pickSpoon(); };
         s.onMove = [this](eng::Vec2 p) { return spoonOverMound(p); };
         s.onDrop = [this] { dropSpoonful(); };
@@ -500,7 +497,6 @@ void R1V2::addStages() {
         s.target = hitD_;
         s.pick = Engine::Pick::ToolItself;
         s.home = at(kTrayHome);
-        s.reArmDelay = kReArmAfterSlide;
         s.onDrop = [this] { trayIntoFridge(); };
         stages_.addStage(std::move(s));
     }
@@ -517,7 +513,6 @@ void R1V2::addStages() {
         s.dragged = tray_;
         s.target = hitD_;
         s.pick = Engine::Pick::ToolItself;
-        s.reArmDelay = kReArmAfterSlide;
         s.accepts = [this](eng::Vec2) { return step::worldPointHits(fridge_, trayInFridge_, touchWorld_); };
         s.onPick = [this] { pickFrozenTray(); };
         s.onDrop = [this] { frozenTrayOut(); };
@@ -543,7 +538,6 @@ void R1V2::addStages() {
         Engine::Stage s;
         s.kind = Engine::Kind::Drag;
         s.dragged = scoop_;
-        s.reArmDelay = kReArmAfterSlide;
         s.onMove = [this](eng::Vec2 p) { return scoopTipOnTarget(p); };
         if (isScrape(stage)) {
             // The panel hides and the scoop shows at the finger; a miss

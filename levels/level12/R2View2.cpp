@@ -305,9 +305,10 @@ void R2View2::buildStages() {
                                       },
                                       [this] { return Hint::tap(positionOf(dropTarget_)); }});
     stages_.setStage(kConeBack, {[this] {
-                                     // Back under the nozzle after a return: the cone and its
-                                     // front take their places around the swirl again.
-                                     setConeZ(kUnderNozzleConeZ, kUnderNozzleFrontZ);
+                                     // After a return the cone goes back behind the swirl; its
+                                     // front keeps the z it has (over everything after a
+                                     // return, until the drop).
+                                     if (cone_) cone_->setLocalZOrder(kUnderNozzleConeZ);
                                      if (dropTarget_) dropTarget_->setPosition(at(kTableTarget));
                                      setOpacityOf(cone_, kArmedAgain);
                                      for (eng::Sprite* s : swirl_) showNode(s, false);
@@ -514,9 +515,10 @@ void R2View2::chooseCone(int n, eng::Node* button) {
     if (coneFront_ && coneFill_) coneFill_->setPosition(Gen.GetCenter(coneFront_));
     if (cone_) cone_->setTag(n);
 
-    // The burst stands on the tapped button.
+    // The burst takes the tapped button's world position as a point of the
+    // layer, unconverted.
     if (button && button->getParent())
-        show_particle(step::positionIn(button, this));
+        show_particle(button->getParent()->convertToWorldSpace(button->getPosition()));
 
     eng::ui::ScrollView* list = cones_.list();
     if (list) {

@@ -89,7 +89,7 @@ TEST_F(R1V2Test, ABowlReleasedOffTheMachineSlidesBack) {
     EXPECT_TRUE(near(s->bowlBack()->getPosition(), design(200, 289)));
     EXPECT_FALSE(hintShown());
     waitForHint();
-    EXPECT_NEAR(driver.time() - t0, 1.1, kSlack);
+    EXPECT_NEAR(driver.time() - t0, 0.6, kSlack);
     EXPECT_FALSE(s->stages().done(R1V2::kBowlStage));
     // The next drag takes it from where it lies.
     playStage(R1V2::kBowlStage);
@@ -226,7 +226,7 @@ TEST_F(R1V2Test, ASpoonfulIsNeverDroppedOnAFilledMound) {
     until(t0, 0.5 + kSlack);
     EXPECT_TRUE(near(s->spoon()->getPosition(), design(685, 580)));
     waitForHint();
-    EXPECT_NEAR(driver.time() - t0, 1.1, kSlack);
+    EXPECT_NEAR(driver.time() - t0, 0.6, kSlack);
     EXPECT_TRUE(plays("drop.mp3", from).empty());
     // Picked again: the cream keeps the scale of this spoonful.
     driver.down(centre(s->spoon()));

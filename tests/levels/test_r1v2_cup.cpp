@@ -286,7 +286,7 @@ TEST_F(R1V2ScoopTest, AScoopReleasedOffTheTrayGoesBackToThePanel) {
     EXPECT_FALSE(s->scoop()->isVisible());
     EXPECT_TRUE(s->scoopPanel()->isVisible());
     waitForHint();
-    EXPECT_NEAR(driver.time() - t0, 1.1, kSlack);
+    EXPECT_NEAR(driver.time() - t0, 0.6, kSlack);
     EXPECT_EQ(s->stages().current(), R1V2::kScrape1Stage);
 }
 
@@ -360,7 +360,7 @@ TEST_F(R1V2ScoopTest, ABallReleasedOffTheCupSlidesBackLoaded) {
     EXPECT_TRUE(s->scoop()->isVisible());
     EXPECT_TRUE(s->scoopCream()->isVisible());
     waitForHint();
-    EXPECT_NEAR(driver.time() - t0, 1.1, kSlack);
+    EXPECT_NEAR(driver.time() - t0, 0.6, kSlack);
     // Picked again from there, it drops its ball.
     playStage(R1V2::kBall1Stage);
     EXPECT_TRUE(s->stages().done(R1V2::kBall1Stage));

@@ -168,7 +168,7 @@ TEST_F(R1V2Test, ATrayReleasedOffTheFridgeSlidesBackToTheTable) {
     EXPECT_TRUE(near(s->tray()->getPosition(), design(127, 237)));
     EXPECT_TRUE(s->tray()->isVisible());
     waitForHint();
-    EXPECT_NEAR(driver.time() - t0, 1.1, kSlack);
+    EXPECT_NEAR(driver.time() - t0, 0.6, kSlack);
     EXPECT_EQ(s->stages().current(), R1V2::kTrayInStage);
 }
 
@@ -194,7 +194,7 @@ TEST_F(R1V2Test, TheFrozenTrayComesOutOntoTheTable) {
     EXPECT_FALSE(s->tray()->isVisible());
     EXPECT_TRUE(s->trayInFridge()->isVisible());
     waitForHint();
-    EXPECT_NEAR(driver.time() - t0, 1.1, kSlack);
+    EXPECT_NEAR(driver.time() - t0, 0.6, kSlack);
 
     from = mark();
     t0 = driver.time();

@@ -234,8 +234,10 @@ TEST_F(R2View2Play, AnUnlockedConeIsChosenAndComesInBesideTheMachine) {
     ASSERT_FALSE(all("R2UC2_Use0_3.png").empty());
     EXPECT_FLOAT_EQ(*coneFill(2).percent, 30);
     EXPECT_EQ(cone(2).tag, 2);
-    const eng::Vec2 buttonInLayer = step::positionIn(button.node, step());
-    EXPECT_TRUE(burstAt(all("ToolFin_5.plist"), buttonInLayer));
+    // The burst stands at the button's world position taken as a layer
+    // point (the layer's 0.85 vertical scale is not undone).
+    EXPECT_TRUE(burstAt(all("ToolFin_5.plist"), button.world));
+    EXPECT_FALSE(burstAt(all("ToolFin_5.plist"), step::positionIn(button.node, step())));
     EXPECT_EQ(soundsFrom(from), std::vector<std::string>{"ParticleSound2.mp3"});
     // A second cone is not taken.
     driver.tap(coneButton(1).worldCenter);
@@ -525,10 +527,10 @@ TEST_F(R2View2Play, AConeMissingTheTableReturnsUnderTheNozzle) {
     EXPECT_TRUE(near(coneFront(1).position, design(570, 365)));
     EXPECT_FLOAT_EQ(cone(1).scaleX, 0.4f);
     EXPECT_TRUE(coneBack(1).visible);
-    // Re-armed: the cone and its front around the swirl again, under the
-    // machine front.
+    // Re-armed: the cone goes back behind the swirl; its front keeps the z
+    // of the held cone until the drop.
     EXPECT_EQ(cone(1).z, 1);
-    EXPECT_EQ(coneFront(1).z, 4);
+    EXPECT_EQ(coneFront(1).z, 10);
     EXPECT_EQ(cone(1).opacity, R2View2::kArmedAgain);
     dragCone(1);
     EXPECT_EQ(cone(1).opacity, R2View2::kIdle);

@@ -140,14 +140,16 @@ inline bool onScreen(const eng::Rect& r, float margin = 0) {
 inline bool onScreen(Vec2 p) { return p.x >= 0 && p.x <= kDesignWidth && p.y >= 0 && p.y <= kDesignHeight; }
 
 // Nodes a player could aim at: buttons, menu items and sprites that show
-// (they and their ancestors visible) and lie at least partly on the screen.
-inline std::vector<NodeInfo> touchableNodes(const Driver& d) {
+// (they and their ancestors visible) and lie at least partly on the screen,
+// or within `margin` of it (the app's images are larger than the
+// placeholders here: a node just off the screen reaches into it on a phone).
+inline std::vector<NodeInfo> touchableNodes(const Driver& d, float margin = 0) {
     std::vector<NodeInfo> out;
     for (NodeInfo& n : eng::host::allNodes(d.runningScene())) {
         if (!n.effectiveVisible) continue;
         if (n.type != "Button" && n.type != "MenuItemImage" && n.type != "Sprite" && n.type != "ProgressTimer")
             continue;
-        if (!onScreen(n.worldBox)) continue;
+        if (!onScreen(n.worldBox, margin)) continue;
         out.push_back(std::move(n));
     }
     return out;
@@ -179,8 +181,9 @@ inline std::optional<HintGesture> watchHint(Driver& d, int frames, int& ticked) 
         if (d.sceneName() != scene || eng::Director::getInstance()->hasEnded()) return std::nullopt;
         std::vector<NodeInfo> hands = hintHands(d);
         if (!hands.empty()) seen.push_back(hands.front().world);
-        // A hand that has not moved in twelve looks is a tap hint.
-        if (seen.size() >= 12) {
+        // A hand that has not moved in half a second is a tap hint (a drag
+        // hint rests 0.3 s at the end of its move).
+        if (seen.size() >= 30) {
             bool still = true;
             for (const Vec2& p : seen) still = still && p.distance(seen.front()) < 2;
             if (still) break;

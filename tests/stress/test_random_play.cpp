@@ -19,6 +19,8 @@
 // minutes a seed) make longer local runs; STRESS_SEED=S runs that one seed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -43,6 +45,7 @@ using eng::host::EventKind;
 using stress::GameSession;
 using stress::NodeInfo;
 using stress::Vec2;
+using eng::Node;
 
 double envNumber(const char* name, double fallback) {
     const char* v = std::getenv(name);
@@ -58,6 +61,9 @@ constexpr double kLevelSelectSettle = 3.0;
 // A scene outside levels 1 and 2 (a later level's first step) is left for
 // the level select after this long, as the exit popup's Yes would.
 constexpr double kForeignSceneStay = 2.0;
+// How far off the screen a node may lie and still be aimed at (see
+// stress::touchableNodes).
+constexpr float kReach = 150;
 
 struct RunReport {
     std::uint32_t seed = 0;
@@ -147,6 +153,32 @@ private:
         }
         if (n == 0) d().move(to);
         d().up(to);
+    }
+    // A drag to `to`, then on around it in a widening spiral (a finger
+    // looking for the spot) for `around` seconds.
+    void sweep(Vec2 from, Vec2 to, double seconds, double around) {
+        input();
+        d().down(from);
+        const int n = Driver::framesFor(seconds, stress::kDt);
+        for (int i = 1; i <= n && !eng::Director::getInstance()->hasEnded(); ++i) {
+            tick();
+            input();
+            const float f = static_cast<float>(i) / static_cast<float>(n);
+            d().move(Vec2(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f));
+        }
+        const int m = Driver::framesFor(around, stress::kDt);
+        const double radius = uniform(40, 160);
+        Vec2 last = to;
+        for (int i = 1; i <= m && !eng::Director::getInstance()->hasEnded(); ++i) {
+            tick();
+            input();
+            const double f = static_cast<double>(i) / m;
+            const double a = f * 6 * 3.14159265;
+            last = Vec2(static_cast<float>(to.x + radius * f * std::cos(a)),
+                        static_cast<float>(to.y + radius * f * std::sin(a)));
+            d().move(last);
+        }
+        d().up(last);
     }
     // Back and forth between two points for `seconds`, one move a frame.
     void rub(Vec2 a, Vec2 b, double seconds) {
@@ -318,7 +350,7 @@ private:
     // Nodes to aim at; on the level select the buttons of levels 3 to 5
     // are left alone (their scenes are not part of this test).
     std::vector<NodeInfo> targets() {
-        std::vector<NodeInfo> nodes = stress::touchableNodes(d());
+        std::vector<NodeInfo> nodes = stress::touchableNodes(d(), chance(0.15) ? kReach : 0);
         if (d().sceneName() == "LevelScreen") {
             std::vector<NodeInfo> kept;
             for (NodeInfo& n : nodes)
@@ -348,7 +380,7 @@ private:
         const std::string& f = n.image;
         auto has = [&](const char* w) { return f.find(w) != std::string::npos; };
         if (has("Indication")) return 0;
-        if (has("UI_Level") || has("UI_Home") || has("blur_yes")) return 0.4;
+        if (has("UI_Level") || has("UI_Home") || has("blur_yes")) return 0.2;
         if (has("blur_no")) return 12;
         if (n.type == "Button" || n.type == "MenuItemImage") return 5;
         if ((has("close") || has("Close")) && !has("CloseNormal")) return 8;
@@ -371,26 +403,80 @@ private:
                     static_cast<float>(uniform(b.getMinY(), b.getMaxY())));
     }
 
+    // A hand seen before (the same node, where its gesture says it can be)
+    // is not watched again.
+    std::optional<stress::HintGesture> knownHint() {
+        std::vector<NodeInfo> hands = stress::hintHands(d());
+        if (hands.empty() || hintScene_ != d().sceneName()) return std::nullopt;
+        auto it = hints_.find(hands.front().node);
+        if (it == hints_.end()) return std::nullopt;
+        const stress::HintGesture& g = it->second;
+        const Vec2 p = hands.front().world;
+        const Vec2 ab = g.to - g.from;
+        const float len2 = ab.x * ab.x + ab.y * ab.y;
+        float t = len2 > 0 ? ((p.x - g.from.x) * ab.x + (p.y - g.from.y) * ab.y) / len2 : 0;
+        t = std::clamp(t, 0.0f, 1.0f);
+        if (p.distance(Vec2(g.from.x + ab.x * t, g.from.y + ab.y * t)) > 3) return std::nullopt;
+        return g;
+    }
+
     void followHint() {
-        int ticked = 0;
-        const auto g = stress::watchHint(d(), 70, ticked);
-        ticks_ += ticked;
-        follow();
-        if (!g) return;
+        std::optional<stress::HintGesture> g = knownHint();
+        if (!g) {
+            int ticked = 0;
+            Node* hand = stress::hintHands(d()).front().node;
+            g = stress::watchHint(d(), 70, ticked);
+            ticks_ += ticked;
+            follow();
+            if (!g) return;
+            if (hintScene_ != d().sceneName()) hints_.clear();
+            hintScene_ = d().sceneName();
+            hints_[hand] = *g;
+        }
         if (verbose_)
             std::cout << "    hint " << (g->drag ? "drag " : "tap ") << g->from.x << "," << g->from.y << " -> " << g->to.x
                       << "," << g->to.y << std::endl;
+        // The hand points where the tool or button is on the phone, whose
+        // images are larger than the placeholders here: the player starts at
+        // the hand or at one of the nodes nearest to it.
+        const Vec2 from = chance(0.3) ? jitter(g->from, 5) : nearTo(g->from);
         if (!g->drag) {
-            tap(jitter(g->from, 5));
+            tap(from);
         } else if (chance(0.12)) {
             // A drag that stops short or goes astray: the tool slides back.
-            drag(jitter(g->from, 5), anywhere(), uniform(0.05, 0.6));
+            drag(from, anywhere(), uniform(0.05, 0.6));
         } else if (chance(0.15)) {
-            rub(jitter(g->from, 4), jitter(g->to, 4), uniform(1.0, 5.0));
+            rub(from, jitter(g->to, 4), uniform(1.0, 5.0));
+        } else if (chance(0.4)) {
+            sweep(from, jitter(g->to, 8), uniform(0.05, 0.6), uniform(0.5, 2.5));
         } else {
-            drag(jitter(g->from, 5), jitter(g->to, 8), uniform(0.05, 0.9));
+            drag(from, jitter(g->to, 8), uniform(0.05, 0.9));
         }
         wait(uniform(0, 1.5));
+    }
+
+    // The centre of one of the few nodes nearest to `p` (the nearer, the
+    // likelier), or `p` when none lies within reach.
+    Vec2 nearTo(Vec2 p) {
+        struct Near {
+            float distance;
+            Vec2 centre;
+        };
+        std::vector<Near> near;
+        for (const NodeInfo& n : stress::touchableNodes(d(), kReach)) {
+            if (interest(n) < 1) continue;
+            const eng::Rect& b = n.worldBox;
+            const float dx = std::max({b.getMinX() - p.x, 0.0f, p.x - b.getMaxX()});
+            const float dy = std::max({b.getMinY() - p.y, 0.0f, p.y - b.getMaxY()});
+            const float dist = std::sqrt(dx * dx + dy * dy);
+            if (dist <= 400) near.push_back({dist + 0.1f * n.worldCenter.distance(p), n.worldCenter});
+        }
+        if (near.empty()) return jitter(p, 5);
+        std::sort(near.begin(), near.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
+        std::vector<double> w;
+        for (std::size_t i = 0; i < near.size() && i < 6; ++i) w.push_back(1.0 / static_cast<double>(1 + i));
+        std::discrete_distribution<std::size_t> dist(w.begin(), w.end());
+        return jitter(near[dist(rng_)].centre, 4);
     }
 
     void chooseLevel() {
@@ -526,6 +612,8 @@ private:
     std::string levelSelectDump_;
     std::optional<double> foreignSince_;
     std::vector<NodeInfo> belowPopup_;
+    std::map<Node*, stress::HintGesture> hints_;  // hands watched in the scene `hintScene_`
+    std::string hintScene_;
     bool verbose_ = envNumber("STRESS_VERBOSE", 0) > 0;
 };
 
