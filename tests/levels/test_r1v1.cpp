@@ -5,8 +5,12 @@
 // end of the step with its cheer and route.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/ProgressTimer.h"
 #include "engine/Ui.h"
+#include "host/driver/Query.h"
 #include "tests/levels/test_r1v1_support.h"
 
 namespace {
@@ -569,5 +573,207 @@ TEST_F(R1V1Test, TheDragOfAFingerDropsAsAQuickOneDoes) {
     driver.advance(10.1);
     EXPECT_EQ(driver.sceneName(), "R2View2");
 }
+
+// ---- what each drop does to the tool and the bowl ------------------------------------------
+
+// A look at one node at a time after the drop: the node shows one of
+// `images` (a frame animation may be running on it), and each of the given
+// properties holds. NaN / -1 leave a property unchecked.
+struct Probe {
+    double at;                        // seconds after the drop (or the tap)
+    std::vector<std::string> images;  // the node shows one of these
+    eng::Vec2 pos{NAN, NAN};          // in its parent's space
+    float rotation = NAN;
+    int visible = -1;                 // 0 hidden, 1 shown
+    float scale = NAN;                // uniform scale
+    int opacity = -1;
+    int z = -1000;                    // pick the node of this z among those that match
+    float tolerance = 0.05f;
+};
+
+struct DropCase {
+    const char* name;
+    int stage;
+    std::vector<Probe> probes;  // in time order
+};
+
+std::vector<std::string> frameNames(const char* pattern, int first, int last) {
+    return step::names(pattern, first, last);
+}
+
+class R1V1Drops : public R1V1Test, public ::testing::WithParamInterface<DropCase> {
+protected:
+    std::vector<NodeInfo> showing(const Probe& p) const {
+        std::vector<NodeInfo> out;
+        for (const NodeInfo& n : eng::host::allNodes(driver.runningScene()))
+            if (std::find(p.images.begin(), p.images.end(), n.image) != p.images.end() && (p.z == -1000 || n.z == p.z))
+                out.push_back(n);
+        return out;
+    }
+};
+
+TEST_P(R1V1Drops, MoveTheToolAndFillTheBowlAsThePartSays) {
+    const DropCase& c = GetParam();
+    enter(1);
+    reachStage(c.stage);
+    playStage(c.stage);
+    const double t0 = driver.time();
+    for (const Probe& p : c.probes) {
+        until(t0, p.at);
+        const std::string what = p.images.front() + " at +" + std::to_string(p.at);
+        const auto nodes = showing(p);
+        ASSERT_EQ(nodes.size(), 1u) << what;
+        const NodeInfo& n = nodes[0];
+        if (!std::isnan(p.pos.x)) {
+            EXPECT_TRUE(near(n.position, p.pos, p.tolerance)) << what << ": " << n.position.x << "," << n.position.y;
+        }
+        if (!std::isnan(p.rotation)) {
+            EXPECT_NEAR(n.rotation, p.rotation, 0.05f) << what;
+        }
+        if (p.visible >= 0) {
+            EXPECT_EQ(n.visible, p.visible == 1) << what;
+        }
+        if (!std::isnan(p.scale)) {
+            EXPECT_NEAR(n.scaleX, p.scale, 1e-4) << what;
+            EXPECT_NEAR(n.scaleY, p.scale, 1e-4) << what;
+        }
+        if (p.opacity >= 0) {
+            EXPECT_EQ(n.opacity, p.opacity) << what;
+        }
+    }
+}
+
+Probe at(double t, std::vector<std::string> images) {
+    Probe p;
+    p.at = t;
+    p.images = std::move(images);
+    return p;
+}
+Probe placed(Probe p, float x, float y, float rotation = NAN, int visible = -1) {
+    p.pos = eng::Vec2(x, y);
+    p.rotation = rotation;
+    p.visible = visible;
+    return p;
+}
+Probe shown(Probe p, bool v) {
+    p.visible = v ? 1 : 0;
+    return p;
+}
+Probe scaledTo(Probe p, float s) {
+    p.scale = s;
+    return p;
+}
+Probe faded(Probe p, int opacity) {
+    p.opacity = opacity;
+    return p;
+}
+Probe ofZ(Probe p, int z) {
+    p.z = z;
+    return p;
+}
+Probe loose(Probe p, float tolerance) {
+    p.tolerance = tolerance;
+    return p;
+}
+
+constexpr double kAfter = 2.0 / 60;  // just after a step has ended
+
+const std::vector<DropCase> kDrops = {
+    {"PourMilk",
+     R1V1::kPourMilk,
+     {
+         // Over the bowl, tilted, pouring for 3 s.
+         placed(at(2.5, frameNames("com_milk_anim_%d.png", 1, 14)), 559, 475, -95, 1),
+         shown(at(2.5, frameNames("com_milk_eff_%d.png", 1, 12)), true),
+         // Milk in the bowl, run through its frames.
+         scaledTo(at(3.3 + kAfter, {"com_milk_in_bowl_11.png"}), 1),
+         shown(at(3.3 + kAfter, {"com_milk_eff_12.png"}), false),
+         // Upright again, 500 to the right, hidden.
+         placed(at(5.0 + kAfter, {"com_milk_anim_14.png"}), 1059, 475, 0, 0),
+         placed(at(5.5 + kAfter, {"com_panel_whip_1.png"}), 113, 312),
+     }},
+    {"Whisk",
+     R1V1::kWhisk,
+     {
+         placed(at(2.0, frameNames("com_whip_use_%d.png", 1, 6)), 234, 470, 80, 1),
+         shown(at(2.0, frameNames("com_whip_use_in_%d.png", 1, 4)), true),
+         scaledTo(at(2.2 + kAfter, {"com_whip_in_bowl_4.png"}), 1),
+         shown(at(2.4 + kAfter, {"com_whip_use_in_4.png"}), false),
+         placed(at(3.5 + kAfter, {"com_whip_use_6.png"}), -266, 470, 0, 0),
+         placed(at(4.0 + kAfter, {"com_egg_1.png"}), 636, 219),
+         placed(at(4.5 + kAfter, {"com_egg_2.png"}), 687, 250),
+     }},
+    {"FirstEgg",
+     R1V1::kFirstEgg,
+     {
+         loose(placed(at(0.7, {"com_egg_use_2.png"}), 560, 450, NAN, 1), 1),
+         placed(at(2.4 + kAfter, {"com_egg_use_5.png"}), 376, 400, NAN, 0),
+         scaledTo(at(2.4, {"com_egg_in_bowl_1.png"}), 0),
+         scaledTo(at(2.6 + kAfter, {"com_egg_in_bowl_1.png"}), 1),
+         shown(at(2.8 - kAfter, {"com_egg_2_shall_1_1.png"}), false),
+         placed(at(2.8 + kAfter, {"com_egg_2_shall_1_1.png"}), 604, 276, NAN, 1),
+     }},
+    {"SecondEgg",
+     R1V1::kSecondEgg,
+     {
+         placed(at(2.4 + kAfter, {"com_egg_use_5.png"}), 376, 400, NAN, 0),
+         scaledTo(at(2.6 + kAfter, {"com_egg_in_bowl_2.png"}), 1),
+         placed(at(2.8 + kAfter, {"com_egg_1_shall_1_1.png"}), 576, 206, NAN, 1),
+         placed(at(3.3 + kAfter, {"com_panel_fav_1.png"}), 126, 299),
+     }},
+    {"Flavour",
+     R1V1::kFlavour,
+     {
+         // The first drop falls from 110 below the bottle, 30 in 0.5 s.
+         placed(ofZ(at(0.75, {"com_fav_1_drop.png"}), 10), 334, 450 - 110 - 15),
+         faded(at(1.5 + kAfter, {"com_fav_drop_1_1.png"}), 255),
+         placed(at(2.25, frameNames("com_fav_1_metre_%d.png", 1, 5)), 288, 450),
+         placed(ofZ(at(2.25, {"com_fav_1_drop.png"}), 10), 288, 450 - 110 - 15),
+         faded(at(2.4, {"com_fav_drop_1.png"}), 0),
+         faded(at(3.0 + kAfter, {"com_fav_drop_1.png"}), 255),
+         placed(at(3.0 + kAfter, {"com_fav_1_metre_5.png"}), 113, 329, NAN, 0),
+         placed(at(3.8 + kAfter, {"com_panel_fav_1.png"}), -374, 299),
+         placed(at(3.8 + kAfter, {"com_egg_2_shall_1_1.png"}), 1104, 276),
+         placed(at(3.8 + kAfter, {"com_egg_1_shall_1_1.png"}), 1076, 206),
+         placed(at(4.5 + kAfter, {"com_salt_1.png"}), 663, 299),
+     }},
+    {"Salt",
+     R1V1::kSalt,
+     {
+         loose(placed(at(0.8, {"com_salt_2.png"}), 519, 534, -150, 1), 1),
+         placed(at(1.0, {"salt_par.plist"}), 103, 220, 150),
+         faded(at(1.8 + kAfter, {"com_bowl_in_salt.png"}), 255),
+         placed(at(2.7 + kAfter, {"com_salt_2.png"}), 663, 299, 0, 0),
+         placed(at(3.4 + kAfter, {"com_salt_1.png"}), 1163, 299, NAN, 1),
+         placed(at(4.2 + kAfter, {"com_sugar_panel_1.png"}), 105, 248),
+     }},
+    {"Sugar",
+     R1V1::kSugar,
+     {
+         placed(at(1.5, frameNames("com_sugar_use_ani_%d.png", 1, 4)), 239, 453, 60, 1),
+         shown(at(1.5, frameNames("com_sugar_eff_%d.png", 1, 3)), true),
+         shown(at(1.7 + kAfter, {"com_sugar_eff_3.png"}), false),
+         scaledTo(at(1.8 + kAfter, {"com_sugar_in_bowl_3.png"}), 1),
+         placed(at(3.0 + kAfter, {"com_sugar_use_ani_4.png"}), -261, 453, 0, 1),
+         placed(at(4.5 + kAfter, {"com_blender_used_1.png"}), 104, 442),
+     }},
+    {"BlenderIn",
+     R1V1::kBlenderIn,
+     {
+         placed(at(0.5 + kAfter, {"com_blender_used_1.png"}), 399, 512),
+         placed(ofZ(at(0.5 + kAfter, {"common_main_bowl_frnt.png"}), 10), 384, 262, NAN, 1),
+         placed(at(1.0 + kAfter, {"com_prgrs_bck.png"}), 384, 750),
+     }},
+    {"StartBlender",
+     R1V1::kStartBlender,
+     {
+         // Back at the bowl after three rounds of the path, then up and away.
+         placed(at(6.6, {"com_blender_used.png"}), 383, 512),
+         placed(at(8.0 + kAfter, {"com_blender_used.png"}), 883, 612),
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stages, R1V1Drops, ::testing::ValuesIn(kDrops),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

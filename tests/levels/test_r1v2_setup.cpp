@@ -205,3 +205,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadgeCase>& info) { return "Case" + std::to_string(info.index); });
 
 }  // namespace
+
+// Nodes go onto the layer in the order of the set-up, at z 0 unless said
+// otherwise, so that of two at the same z the later one draws on top.
+namespace {
+
+TEST_F(R1V2Test, NodesArriveInSetUpOrderAtTheirZ) {
+    enter();
+    R1V2* s = step();
+    ASSERT_NE(s, nullptr);
+    auto arrival = [s](const eng::Node* n) {
+        return n && n->getParent() == s ? static_cast<long long>(n->arrival()) : -1LL;
+    };
+    const std::vector<std::pair<const char*, const eng::Node*>> order{
+        {"carrier", s->carrierNode()},  {"cup list", s->cupList().list()}, {"popup", s->firstPopup()},
+        {"fridge", s->fridge()},        {"machine", s->machineBack()},     {"bowl", s->bowlBack()},
+        {"tray", s->tray()},            {"mound 1", s->mound(1)},          {"mound 5", s->mound(5)},
+        {"spoon", s->spoon()},          {"cup back", s->cupBack()},        {"cup front", s->cupFront()},
+        {"scoop panel", s->scoopPanel()}, {"scoop", s->scoop()},           {"hit A", s->hitA()},
+        {"hit D", s->hitD()},           {"gauge", s->gauge().back}};
+    long long last = -1;
+    for (const auto& [what, node] : order) {
+        const long long at = arrival(node);
+        EXPECT_GT(at, last) << what << " comes after the node before it";
+        last = at;
+    }
+    const std::vector<std::pair<const char*, std::pair<const eng::Node*, int>>> zs{
+        {"popup", {s->firstPopup(), 0}},   {"fridge", {s->fridge(), 0}},       {"machine", {s->machineBack(), 0}},
+        {"bowl", {s->bowlBack(), 0}},      {"tray", {s->tray(), 0}},           {"mound", {s->mound(3), 0}},
+        {"spoon", {s->spoon(), 0}},        {"cup back", {s->cupBack(), 0}},    {"cup front", {s->cupFront(), 1}},
+        {"scoop panel", {s->scoopPanel(), 1}}, {"scoop", {s->scoop(), 2}},     {"gauge", {s->gauge().back, 0}},
+        {"tray in fridge", {s->trayInFridge(), 10}}, {"knob", {s->knob(), 0}}};
+    for (const auto& [what, nz] : zs) {
+        ASSERT_NE(nz.first, nullptr) << what;
+        EXPECT_EQ(nz.first->getLocalZOrder(), nz.second) << what;
+    }
+    // Inside the machine: cream, front, then the switch on top.
+    const auto& inMachine = s->machineBack()->getChildren();
+    ASSERT_EQ(inMachine.size(), 3u);
+    EXPECT_EQ(inMachine[0], s->machineCream());
+    EXPECT_EQ(inMachine[2], s->machineSwitch());
+}
+
+}  // namespace

@@ -158,7 +158,12 @@ protected:
     // takes input.
     void reachStage(int stage, int cup = 1) {
         waitForStage(R1V2::kBowlStage);
-        for (int k = 0; k < stage; ++k) {
+        playStages(R1V2::kBowlStage, stage, cup);
+    }
+    // With stage `first` taking input: plays `first` up to `stage` (not
+    // included) as reachStage does.
+    void playStages(int first, int stage, int cup = 1) {
+        for (int k = first; k < stage; ++k) {
             const int times = k == R1V2::kSpoonStage ? R1V2::kMoundCount : 1;
             for (int i = 0; i < times; ++i) {
                 playStage(k);

@@ -45,7 +45,6 @@ using eng::host::EventKind;
 using stress::GameSession;
 using stress::NodeInfo;
 using stress::Vec2;
-using eng::Node;
 
 double envNumber(const char* name, double fallback) {
     const char* v = std::getenv(name);
@@ -108,6 +107,14 @@ public:
 
 private:
     using Driver = eng::host::Driver;
+    struct HintMemory {
+        int next = 0;                // the next start to try
+        std::optional<Vec2> winner;  // the start that worked
+    };
+    struct LastHint {
+        std::string key, scene;
+        Vec2 start;
+    };
     Driver& d() { return s_->driver; }
 
     // ---- randomness
@@ -159,26 +166,8 @@ private:
     void sweep(Vec2 from, Vec2 to, double seconds, double around) {
         input();
         d().down(from);
-        const int n = Driver::framesFor(seconds, stress::kDt);
-        for (int i = 1; i <= n && !eng::Director::getInstance()->hasEnded(); ++i) {
-            tick();
-            input();
-            const float f = static_cast<float>(i) / static_cast<float>(n);
-            d().move(Vec2(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f));
-        }
-        const int m = Driver::framesFor(around, stress::kDt);
-        const double radius = uniform(40, 160);
-        Vec2 last = to;
-        for (int i = 1; i <= m && !eng::Director::getInstance()->hasEnded(); ++i) {
-            tick();
-            input();
-            const double f = static_cast<double>(i) / m;
-            const double a = f * 6 * 3.14159265;
-            last = Vec2(static_cast<float>(to.x + radius * f * std::cos(a)),
-                        static_cast<float>(to.y + radius * f * std::sin(a)));
-            d().move(last);
-        }
-        d().up(last);
+        continueDrag(from, to, seconds);
+        d().up(spiral(to, around));
     }
     // Back and forth between two points for `seconds`, one move a frame.
     void rub(Vec2 a, Vec2 b, double seconds) {
@@ -308,7 +297,7 @@ private:
             void (RandomPlayer::*run)();
         };
         const Choice choices[] = {
-            {hint ? 60.0 : 0.0, &RandomPlayer::followHint},
+            {hint ? 150.0 : 0.0, &RandomPlayer::followHint},
             {levels ? 40.0 : 0.0, &RandomPlayer::chooseLevel},
             {popup && !belowPopup_.empty() ? 10.0 : 0.0, &RandomPlayer::tapUnderPopup},
             {25, &RandomPlayer::tapNode},
@@ -403,80 +392,201 @@ private:
                     static_cast<float>(uniform(b.getMinY(), b.getMaxY())));
     }
 
-    // A hand seen before (the same node, where its gesture says it can be)
-    // is not watched again.
+    // A hand whose place fits a gesture already seen in this scene (the
+    // same stage re-armed, or the same hand later in its cycle) is not
+    // watched again.
     std::optional<stress::HintGesture> knownHint() {
         std::vector<NodeInfo> hands = stress::hintHands(d());
         if (hands.empty() || hintScene_ != d().sceneName()) return std::nullopt;
-        auto it = hints_.find(hands.front().node);
-        if (it == hints_.end()) return std::nullopt;
-        const stress::HintGesture& g = it->second;
         const Vec2 p = hands.front().world;
-        const Vec2 ab = g.to - g.from;
-        const float len2 = ab.x * ab.x + ab.y * ab.y;
-        float t = len2 > 0 ? ((p.x - g.from.x) * ab.x + (p.y - g.from.y) * ab.y) / len2 : 0;
-        t = std::clamp(t, 0.0f, 1.0f);
-        if (p.distance(Vec2(g.from.x + ab.x * t, g.from.y + ab.y * t)) > 3) return std::nullopt;
-        return g;
+        for (const stress::HintGesture& g : hints_) {
+            // Gestures of several stages may end at one target: a hand
+            // resting there is watched again.
+            if (g.drag && p.distance(g.to) < 15) continue;
+            const Vec2 ab = g.to - g.from;
+            const float len2 = ab.x * ab.x + ab.y * ab.y;
+            float t = len2 > 0 ? ((p.x - g.from.x) * ab.x + (p.y - g.from.y) * ab.y) / len2 : 0;
+            t = std::clamp(t, 0.0f, 1.0f);
+            if (p.distance(Vec2(g.from.x + ab.x * t, g.from.y + ab.y * t)) <= 2) return g;
+        }
+        return std::nullopt;
     }
 
     void followHint() {
         std::optional<stress::HintGesture> g = knownHint();
         if (!g) {
             int ticked = 0;
-            Node* hand = stress::hintHands(d()).front().node;
             g = stress::watchHint(d(), 70, ticked);
             ticks_ += ticked;
             follow();
             if (!g) return;
             if (hintScene_ != d().sceneName()) hints_.clear();
             hintScene_ = d().sceneName();
-            hints_[hand] = *g;
+            hints_.push_back(*g);
         }
         if (verbose_)
             std::cout << "    hint " << (g->drag ? "drag " : "tap ") << g->from.x << "," << g->from.y << " -> " << g->to.x
                       << "," << g->to.y << std::endl;
         // The hand points where the tool or button is on the phone, whose
         // images are larger than the placeholders here: the player starts at
-        // the hand or at one of the nodes nearest to it.
-        const Vec2 from = chance(0.3) ? jitter(g->from, 5) : nearTo(g->from);
+        // the hand or at one of the nodes nearest to it, trying them in turn,
+        // and remembers what worked (the hand moved on to another gesture).
+        const std::string key = hintKey(*g);
+        if (lastHint_ && lastHint_->key != key && lastHint_->scene == d().sceneName())
+            memory_[lastHint_->key].winner = lastHint_->start;
+        HintMemory& mem = memory_[key];
+        if (g->drag && chance(0.7) && grabAndDrag(*g, mem)) {
+            lastHint_.reset();
+            wait(uniform(0, 0.8));
+            return;
+        }
+        Vec2 from;
+        if (mem.winner && chance(0.85)) {
+            from = jitter(*mem.winner, 3);
+        } else {
+            // The hand's own point first and most often, then the nodes
+            // around it in turn.
+            std::vector<Vec2> starts = nearTo(g->from);
+            if (starts.empty() || chance(0.4)) from = g->from;
+            else if (chance(0.8)) from = starts[static_cast<std::size_t>(mem.next++) % starts.size()];
+            else from = starts[static_cast<std::size_t>(pick(static_cast<int>(starts.size())))];
+            from = jitter(from, 4);
+        }
+        lastHint_ = LastHint{key, d().sceneName(), from};
         if (!g->drag) {
             tap(from);
-        } else if (chance(0.12)) {
+        } else if (chance(0.1)) {
             // A drag that stops short or goes astray: the tool slides back.
             drag(from, anywhere(), uniform(0.05, 0.6));
         } else if (chance(0.15)) {
             rub(from, jitter(g->to, 4), uniform(1.0, 5.0));
-        } else if (chance(0.4)) {
+        } else if (chance(0.45)) {
             sweep(from, jitter(g->to, 8), uniform(0.05, 0.6), uniform(0.5, 2.5));
         } else {
             drag(from, jitter(g->to, 8), uniform(0.05, 0.9));
         }
-        wait(uniform(0, 1.5));
+        wait(uniform(0, 0.8));
     }
 
-    // The centre of one of the few nodes nearest to `p` (the nearer, the
-    // likelier), or `p` when none lies within reach.
-    Vec2 nearTo(Vec2 p) {
+    // World positions of the running scene's nodes (hint hands left out).
+    std::map<const eng::Node*, Vec2> positions() const {
+        std::map<const eng::Node*, Vec2> out;
+        for (const NodeInfo& n : eng::host::allNodes(s_->driver.runningScene()))
+            if (n.image != "Indication.png") out[n.node] = n.world;
+        return out;
+    }
+    // A node that now sits at the finger and did not before: what the
+    // finger has taken hold of.
+    bool holding(const std::map<const eng::Node*, Vec2>& before, Vec2 finger) const {
+        for (const auto& [node, at] : positions()) {
+            if (at.distance(finger) > 5) continue;
+            auto it = before.find(node);
+            if (it == before.end() || it->second.distance(finger) > 5) return true;
+        }
+        return false;
+    }
+    // As a child looks for the tool the hand shows: touch where the hand
+    // starts, or a node near it, move a little and see whether something
+    // comes along; if not, let go and try the next place. Once something
+    // is held it is dragged to where the hand goes (the place is
+    // remembered for this gesture). False when nothing could be taken.
+    bool grabAndDrag(const stress::HintGesture& g, HintMemory& mem) {
+        std::vector<Vec2> starts;
+        if (mem.winner) starts.push_back(*mem.winner);
+        starts.push_back(g.from);
+        for (const Vec2& p : nearTo(g.from)) starts.push_back(p);
+        const std::string scene = d().sceneName();
+        for (const Vec2& c : starts) {
+            if (d().sceneName() != scene || eng::Director::getInstance()->hasEnded()) return true;
+            if (stress::hintHands(d()).empty()) return true;  // taken by the last try after all
+            const Vec2 start = jitter(c, 2);
+            const auto before = positions();
+            input();
+            d().down(start);
+            tick();
+            const Vec2 probe(start.x + 10, start.y + 6);
+            d().move(probe);
+            if (holding(before, probe)) {
+                mem.winner = c;
+                if (verbose_) std::cout << "    holding at " << c.x << "," << c.y << std::endl;
+                const Vec2 to = jitter(g.to, 8);
+                if (chance(0.5)) {
+                    sweepFromHeld(probe, to, uniform(0.05, 0.6), uniform(0.5, 2.5));
+                } else {
+                    continueDrag(probe, to, uniform(0.05, 0.9));
+                    d().up(to);
+                }
+                return true;
+            }
+            d().up(probe);
+            tick();
+        }
+        return false;
+    }
+    // The rest of a drag whose finger is down at `from`.
+    void continueDrag(Vec2 from, Vec2 to, double seconds) {
+        const int n = std::max(1, Driver::framesFor(seconds, stress::kDt));
+        for (int i = 1; i <= n && !eng::Director::getInstance()->hasEnded(); ++i) {
+            tick();
+            input();
+            const float f = static_cast<float>(i) / static_cast<float>(n);
+            d().move(Vec2(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f));
+        }
+    }
+    void sweepFromHeld(Vec2 from, Vec2 to, double seconds, double around) {
+        continueDrag(from, to, seconds);
+        d().up(spiral(to, around));
+    }
+    // Moves around `to` in a widening spiral for `around` seconds; returns
+    // where the finger ends.
+    Vec2 spiral(Vec2 to, double around) {
+        const int m = Driver::framesFor(around, stress::kDt);
+        const double radius = uniform(40, 260);
+        Vec2 last = to;
+        for (int i = 1; i <= m && !eng::Director::getInstance()->hasEnded(); ++i) {
+            tick();
+            input();
+            const double f = static_cast<double>(i) / m;
+            const double a = f * 6 * 3.14159265;
+            last = Vec2(static_cast<float>(to.x + radius * f * std::cos(a)),
+                        static_cast<float>(to.y + radius * f * std::sin(a)));
+            d().move(last);
+        }
+        return last;
+    }
+
+    std::string hintKey(const stress::HintGesture& g) const {
+        auto r = [](float v) { return std::to_string(static_cast<int>(std::lround(v / 4))); };
+        return s_->driver.sceneName() + (g.drag ? " drag " : " tap ") + r(g.from.x) + "," + r(g.from.y) + " " +
+               r(g.to.x) + "," + r(g.to.y);
+    }
+
+    // The centres of the few nodes nearest to `p` that a child can see
+    // (not transparent, not a hit area behind the backdrop), nearest first,
+    // one for each place.
+    std::vector<Vec2> nearTo(Vec2 p) {
         struct Near {
             float distance;
             Vec2 centre;
         };
         std::vector<Near> near;
         for (const NodeInfo& n : stress::touchableNodes(d(), kReach)) {
-            if (interest(n) < 1) continue;
+            if (interest(n) < 1 || n.opacity == 0 || n.z <= -100) continue;
             const eng::Rect& b = n.worldBox;
             const float dx = std::max({b.getMinX() - p.x, 0.0f, p.x - b.getMaxX()});
             const float dy = std::max({b.getMinY() - p.y, 0.0f, p.y - b.getMaxY()});
             const float dist = std::sqrt(dx * dx + dy * dy);
             if (dist <= 400) near.push_back({dist + 0.1f * n.worldCenter.distance(p), n.worldCenter});
         }
-        if (near.empty()) return jitter(p, 5);
         std::sort(near.begin(), near.end(), [](const Near& a, const Near& b) { return a.distance < b.distance; });
-        std::vector<double> w;
-        for (std::size_t i = 0; i < near.size() && i < 6; ++i) w.push_back(1.0 / static_cast<double>(1 + i));
-        std::discrete_distribution<std::size_t> dist(w.begin(), w.end());
-        return jitter(near[dist(rng_)].centre, 4);
+        std::vector<Vec2> out;
+        for (const Near& n : near) {
+            bool seen = n.centre.distance(p) < 20;
+            for (const Vec2& o : out) seen = seen || o.distance(n.centre) < 30;
+            if (!seen) out.push_back(n.centre);
+            if (out.size() >= 10) break;
+        }
+        return out;
     }
 
     void chooseLevel() {
@@ -612,7 +722,9 @@ private:
     std::string levelSelectDump_;
     std::optional<double> foreignSince_;
     std::vector<NodeInfo> belowPopup_;
-    std::map<Node*, stress::HintGesture> hints_;  // hands watched in the scene `hintScene_`
+    std::map<std::string, HintMemory> memory_;  // by scene and gesture
+    std::optional<LastHint> lastHint_;
+    std::vector<stress::HintGesture> hints_;  // hands watched in the scene `hintScene_`
     std::string hintScene_;
     bool verbose_ = envNumber("STRESS_VERBOSE", 0) > 0;
 };
