@@ -184,11 +184,15 @@ bool Eat_View::onTouchBegan(eng::Touch* touch, eng::Event* /*event*/) {
     // the product. The mode buttons answer through `event`.
     if (!modeChosen_) return true;
 
-    // Each touch does one thing: the top bar, a bite, the card's close
-    // button, the popup's buttons or the start of the drag, in that order.
-    if (!recipeOpen_ && !finished_ && topBarTouch()) return true;
-    if (bite()) return true;
-    if (recipeOpen_ && recipeCloseTouch(world)) return true;
+    // Three steps, each taken in turn by the same touch: the top bar; a
+    // bite, or else the card's close button; then the popup's buttons once
+    // the play has finished (also when this very touch was the finishing
+    // bite), or else the start of the drag. The flags each step sets keep
+    // the later ones from acting on a touch that should do one thing only:
+    // the card that opens blocks the bite and the drag, the popup that
+    // starts growing at a finish is still at scale 0.
+    if (!recipeOpen_ && !finished_) topBarTouch();
+    if (!bite() && recipeOpen_) recipeCloseTouch(world);
     if (finished_)
         popupTouch(world);
     else
@@ -469,10 +473,10 @@ bool Eat_View::topBarTouch() {
                                                    eng::FadeIn::create(kReArmFade)));
         return true;
     }
-    // While the level button's press is under way its exit popup is about
-    // to cover the scene: the card does not start under it.
-    const bool levelPressUnderWay = levelBtn_ && levelBtn_->getOpacity() != kReady;
-    if (!levelPressUnderWay && recipeBtn_ && step::boxContains(recipeBtn_, lastTouch_)) {
+    // The recipe button acts when the level button did not act on this
+    // touch (a level press still under way from an earlier touch does not
+    // hold it back: the exit popup switches input on when it comes).
+    if (recipeBtn_ && step::boxContains(recipeBtn_, lastTouch_)) {
         playEffect(kClickSound);
         Gen.PressButton(recipeBtn_, kRecipeButtonRest);
         show_recipe();
@@ -590,8 +594,9 @@ bool Eat_View::recipeCloseTouch(eng::Vec2 world) {
 
 void Eat_View::remove_recipe() {
     recipeOpen_ = false;
-    // After a finish the backdrop belongs to the Good-Job popup: it stays.
-    if (gjBg_ && !finished_) {
+    // Also after a serving finish that came while the card was open: the
+    // backdrop goes and the Good-Job popup stays.
+    if (gjBg_) {
         gjBg_->stopAllActions();
         gjBg_->runAction(eng::FadeOut::create(kCardFadeOut));
     }

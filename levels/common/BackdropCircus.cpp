@@ -13,7 +13,6 @@ namespace {
 constexpr int kScaleXY = 2;  // toolkit scale modes
 constexpr int kUnscaled = 0;
 constexpr float kFlagFrameTime = 0.15f;
-constexpr float kCarouselFrameTime = 0.13f;
 
 void animateForever(eng::Node* node, const char* pattern, float frameTime) {
     if (!node) return;
@@ -23,7 +22,7 @@ void animateForever(eng::Node* node, const char* pattern, float frameTime) {
 
 }  // namespace
 
-Backdrop buildCircusBackdrop(eng::Node* layer) {
+Backdrop buildCircusBackdrop(eng::Node* layer, float carouselFrameTime) {
     Backdrop b;
     if (!layer) return b;
     auto add = [&b](eng::Node* n) {
@@ -38,7 +37,9 @@ Backdrop buildCircusBackdrop(eng::Node* layer) {
 
     eng::Sprite* carousel = Gen.GetSprite(layer, kScaleXY, scaled(179, 776));
     add(carousel);
-    animateForever(carousel, "v3_marry_anim%d.png", kCarouselFrameTime);
+    // A frame time that is no time at all would never let the endless
+    // animation rest: it takes the usual one.
+    animateForever(carousel, "v3_marry_anim%d.png", carouselFrameTime > 0 ? carouselFrameTime : kCarouselFrameTime);
 
     if (eng::SkeletonAnimation* coaster = eng::SkeletonAnimation::createWithJsonFile("coster.json", "coster.atlas", 1.0f)) {
         coaster->setScale(SCALE_RATIO_X, SCALE_RATIO_Y);

@@ -8,8 +8,12 @@
 
 namespace step {
 
-// Adds the circus pieces to `layer` and starts their endless animations. A
-// null layer builds nothing.
-Backdrop buildCircusBackdrop(eng::Node* layer);
+// The carousel's usual frame time; level 3's freezing step turns it slower.
+inline constexpr float kCarouselFrameTime = 0.13f;
+
+// Adds the circus pieces to `layer` and starts their endless animations,
+// the carousel changing frame every `carouselFrameTime` seconds. A null
+// layer builds nothing.
+Backdrop buildCircusBackdrop(eng::Node* layer, float carouselFrameTime = kCarouselFrameTime);
 
 }  // namespace step

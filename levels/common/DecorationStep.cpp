@@ -150,6 +150,9 @@ void DecorationStep::event(eng::Ref* sender, eng::ui::Widget::TouchEventType typ
     if (!item.valid() || busy_) return;
     const int lock = panels_.lockIndex(item.slot, item.item);
     if (lock != ItemLocks::kNone && locks_.isLocked(lock)) {
+        // The pair whose offer opens (the category is the open one already
+        // where category taps record it).
+        pendingCategory_ = item.category;
         pendingItem_ = item.item;
         openVideoOffer(lock);
         return;

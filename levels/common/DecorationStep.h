@@ -108,6 +108,9 @@ public:
     // What the scene is in now (for the frame's users and the tests).
     bool isBusy() const { return busy_; }
     int openCategory() const { return openCategory_; }
+    // The category of the last category tap that was not ignored or of the
+    // last locked item tapped, whichever came later; the last locked item
+    // tapped. (The reward stores the item captured when Yes was taken.)
     int pendingCategory() const { return pendingCategory_; }
     int pendingItem() const { return pendingItem_; }
     bool nextTaken() const { return nextTaken_; }

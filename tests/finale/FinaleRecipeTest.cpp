@@ -6,6 +6,7 @@
 // of the last one.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "tests/finale/FinalePlaySupport.h"
@@ -85,24 +86,33 @@ TEST_F(FinalePlayTest, ABackKeyBeforeThePopupIsPushedLeavesWithoutIt) {
     EXPECT_EQ(eng::Director::getInstance()->getSceneCount(), 1u);
 }
 
-TEST_F(FinalePlayTest, TheRecipeCardDoesNotStartUnderAComingExitPopup) {
+TEST_F(FinalePlayTest, TheRecipeButtonStillOpensTheCardWhileALevelPressIsUnderWay) {
     startServing(1);
     Eat_View* v = view();
     const double at = now();
     driver.tap(centreOf(v->levelButton()));
     driver.tick(3);
+    // The level button acted on the earlier touch, not on this one.
     driver.tap(centreOf(v->recipeButton()));
-    EXPECT_FALSE(v->recipeOpen());
-    EXPECT_TRUE(inputOn());
+    ASSERT_TRUE(v->recipeOpen());
+    ASSERT_NE(v->recipeCloseButton(), nullptr);
+    EXPECT_FALSE(inputOn());
+    EXPECT_EQ(played("Other button.mp3"), 2u);
+    // The exit popup comes all the same, and switches input on.
     until(at + 0.25);
     EXPECT_EQ(driver.sceneName(), "Ad_Popup");
-    EXPECT_TRUE(inputOn());  // the popup can be closed
+    EXPECT_TRUE(inputOn());
     driver.back();
     driver.tick();
-    until(now() + 0.15);
-    // Ready again: the card opens as usual.
-    driver.tap(centreOf(v->recipeButton()));
+    EXPECT_EQ(driver.sceneName(), "Eat_View");
+    // The card goes on coming in where it stopped, and can be closed.
+    until(now() + 3.0);
     EXPECT_TRUE(v->recipeOpen());
+    EXPECT_NEAR(v->recipeCloseButton()->getScaleX(), 1.0f, kEps);
+    EXPECT_AT(v->recipeBoard(), eng::Vec2(384, 538));
+    EXPECT_TRUE(inputOn());
+    driver.tap(centreOf(v->recipeCloseButton()));
+    EXPECT_FALSE(v->recipeOpen());
 }
 
 TEST_F(FinalePlayTest, TheTopBarWaitsForTheModeChoiceAndGoesAtTheFinish) {
@@ -286,29 +296,83 @@ TEST_F(FinalePlayTest, TheCardBlocksTheDragAndTheTouchThatClosesItDoesNothingEls
     EXPECT_TRUE(v->dragging());
 }
 
-TEST_F(FinalePlayTest, ClosingTheCardAfterTheServingFinishLeavesThePopupsBackdrop) {
-    startServing(2);
+// Serving with the card open when the serving finish comes.
+class FinaleCardAtFinish : public FinalePlayTest {
+protected:
+    // Serves in level 2, hands over, and opens the card during the
+    // walk-off; returns the hand-over time.
+    double openCardThroughTheServingFinish() {
+        startServing(2);
+        Eat_View* v = view();
+        driver.down(world(v->backPart()->getPosition()));
+        driver.tick();
+        const double handOver = now();
+        driver.move(world(Eat_View::kHandOverPoint));
+        driver.up(world(Eat_View::kHandOverPoint));
+        until(handOver + 1.0);
+        driver.tap(centreOf(v->recipeButton()));
+        return handOver;
+    }
+};
+
+TEST_F(FinaleCardAtFinish, ClosingTheCardAfterTheServingFinishFadesTheBackdropOutWhileThePopupStays) {
+    const double handOver = openCardThroughTheServingFinish();
     Eat_View* v = view();
-    // Hand over, then open the card during the walk-off.
-    driver.down(world(v->backPart()->getPosition()));
-    driver.tick();
-    const double handOver = now();
-    driver.move(world(Eat_View::kHandOverPoint));
-    driver.up(world(Eat_View::kHandOverPoint));
-    until(handOver + 1.0);
-    driver.tap(centreOf(v->recipeButton()));
     ASSERT_TRUE(v->recipeOpen());
     until(handOver + 5.6);
     ASSERT_TRUE(v->finished());  // the finish came while the card was open
     until(handOver + 6.1);
+    EXPECT_EQ(v->goodJobBackdrop()->getOpacity(), 255);
+    const double at = now();
     driver.tap(centreOf(v->recipeCloseButton()));
     ASSERT_FALSE(v->recipeOpen());
-    until(now() + 2.05);
-    EXPECT_EQ(v->goodJobBackdrop()->getOpacity(), 255);
+    until(at + 0.5);
+    EXPECT_GT(v->goodJobBackdrop()->getOpacity(), 0);
+    EXPECT_LT(v->goodJobBackdrop()->getOpacity(), 255);
+    until(at + 1.03);
+    EXPECT_EQ(v->goodJobBackdrop()->getOpacity(), 0);  // faded out over 1 s
+    until(at + 2.05);
+    EXPECT_EQ(v->goodJobBackdrop()->getOpacity(), 0);
     EXPECT_NEAR(v->goodJobPopup()->getScaleX(), 1.0f, kEps);
+    EXPECT_TRUE(v->goodJobPopup()->isVisible());
     // And the popup answers as usual.
     driver.tap(centreOf(v->popupLevelButton()));
     EXPECT_EQ(LEVEL_NO, 17);
+}
+
+// A board tall and narrow enough that its close button lies on the Good-Job
+// popup's Replay button once the serving finish has grown the popup.
+class FinaleCloseOverReplay : public FinaleCardAtFinish {
+protected:
+    void prepareAssets() override {
+        std::ofstream table(assets_ / "image-sizes.txt", std::ios::app);
+        table << "\ncom_board.png 450 1784\n";
+    }
+};
+
+TEST_F(FinaleCloseOverReplay, TheTouchThatClosesTheCardAfterTheFinishAlsoReachesThePopup) {
+    const double handOver = openCardThroughTheServingFinish();
+    Eat_View* v = view();
+    ASSERT_TRUE(v->recipeOpen());
+    until(handOver + 6.1);
+    ASSERT_TRUE(v->finished());
+    ASSERT_TRUE(inputOn());
+    const eng::Vec2 close = centreOf(v->recipeCloseButton());
+    const eng::Vec2 replay = centreOf(v->popupReplayButton());
+    ASSERT_NEAR(close.x, replay.x, 5.0f);
+    ASSERT_NEAR(close.y, replay.y, 5.0f);
+    const double at = now();
+    driver.tap(close);
+    EXPECT_FALSE(v->recipeOpen());  // the close test acted
+    const auto exits = driver.recorder().soundsPlayed("exit_sfx.mp3");
+    ASSERT_FALSE(exits.empty());
+    EXPECT_NEAR(exits.back().time, at, kTol);
+    EXPECT_EQ(LEVEL_NO, 2);  // and then the popup's Replay
+    EXPECT_EQ(v->goodJobPopup()->getOpacity(), 254);
+    driver.tick();
+    const Event* e = driver.recorder().last(EventKind::SceneReplace);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->name, "R1V1");
 }
 
 TEST_F(FinalePlayTest, TheRecipeButtonPulsesWithTheRatio) {

@@ -13,6 +13,7 @@
 #include "engine/Ref.h"
 #include "engine/Skeleton.h"
 #include "frame/Pelvranoth.h"
+#include "levels/common/BackdropCircus.h"
 #include "tests/finale/FinaleTestSupport.h"
 
 namespace {
@@ -190,6 +191,46 @@ TEST_F(FinaleTest, ParkBackdropIsFourIdlingSkeletonsWithTheViewStretched) {
     EXPECT_EQ(park->getCurrent(0)->animation, "Idle");
 }
 
+TEST_F(FinaleTest, ParkWalkersCrossTurnAndComeBackAtTheirOwnHeights) {
+    useOddRatios();
+    LEVEL = 4;
+    routeToFinale();
+    const std::vector<eng::SkeletonAnimation*> all = skeletons(view());
+    ASSERT_GE(all.size(), 4u);
+    eng::SkeletonAnimation* boy2 = all[1];
+    eng::SkeletonAnimation* boy1 = all[2];
+    eng::SkeletonAnimation* girl1 = all[3];
+    ASSERT_EQ(boy2->getJsonFile(), "boy2.json");
+    ASSERT_EQ(boy1->getJsonFile(), "boy 1.json");
+    ASSERT_EQ(girl1->getJsonFile(), "girl1.json");
+    EXPECT_AT(info(boy2), scaled(1000, 616));
+    EXPECT_AT(info(boy1), scaled(10, 598));
+    EXPECT_AT(info(girl1), scaled(671, 569));
+    for (eng::SkeletonAnimation* s : {boy2, boy1, girl1}) {
+        EXPECT_SCALE(info(s), kRx, kRy);  // only the park itself is stretched
+        ASSERT_NE(s->getCurrent(0), nullptr);
+        EXPECT_EQ(s->getCurrent(0)->animation, "Idle");
+        EXPECT_TRUE(s->getCurrent(0)->loop);
+    }
+
+    advanceTo(6.0);  // girl1: to x -200 in 12 s
+    EXPECT_NEAR(girl1->getPositionX(), (671 - 435.5f) * kRx, 0.05f);
+    advanceTo(7.5);  // boy 1: to x 1200 in 15 s
+    EXPECT_NEAR(boy1->getPositionX(), (10 + 595) * kRx, 0.05f);
+    EXPECT_NEAR(boy1->getPositionY(), 598 * kRy, kEps);
+    advanceTo(9.0);  // boy2: to x -200 in 18 s
+    EXPECT_NEAR(boy2->getPositionX(), (1000 - 600) * kRx, 0.05f);
+    EXPECT_NEAR(boy2->getPositionY(), 616 * kRy, kEps);
+    advanceTo(15.2);  // boy 1 has turned round
+    EXPECT_NEAR(boy1->getScaleX(), -kRx, kEps);
+    EXPECT_NEAR(boy1->getScaleY(), kRy, kEps);
+    advanceTo(18.2);  // and boy2
+    EXPECT_NEAR(boy2->getScaleX(), -kRx, kEps);
+    advanceTo(27.1);  // boy2 halfway back to x 1000
+    EXPECT_NEAR(boy2->getPositionX(), 400 * kRx, 0.05f);
+    EXPECT_NEAR(boy2->getPositionY(), 616 * kRy, kEps);
+}
+
 TEST_F(FinaleTest, StreetScooterLeansForward) {
     LEVEL = 1;
     routeToFinale();
@@ -317,6 +358,138 @@ TEST_F(FinaleTest, NightStreetLightsBlinkTheMoonRocksAndTheCarsDriveAcross) {
     advanceTo(12.5);  // jumped back at 10 s, a quarter of the way again
     EXPECT_NEAR(car2->getPositionX(), (-500 + 425) * kRx, 0.05f);
     EXPECT_NEAR(car1->getPositionX(), (1300 - 425) * kRx, 0.05f);
+}
+
+TEST_F(FinaleTest, StreetVehiclesDriveByOnTheirOwnTimetablesWithTurningWheels) {
+    useOddRatios();
+    LEVEL = 1;
+    routeToFinale();
+    eng::Node* bus = node("R1_bus.png").node;
+    eng::Node* car = node("R1_car.png").node;
+    eng::Node* scooter = node("R1_scooter.png").node;
+    ASSERT_TRUE(bus && car && scooter);
+
+    // The wheels are unscaled children of their vehicles.
+    const std::vector<std::string> busWheels = {"R1_bus_wheel.png", "R1_bus_wheel.png"};
+    const std::vector<std::string> carWheels = {"R1_car_wheel.png", "R1_car_wheel.png"};
+    const std::vector<std::string> scooterWheels = {"R1_scooter_front_wheel.png", "R1_scooter_back_wheel.png"};
+    ASSERT_EQ(childImages(bus), busWheels);
+    ASSERT_EQ(childImages(car), carWheels);
+    ASSERT_EQ(childImages(scooter), scooterWheels);
+    EXPECT_AT(info(bus->getChildren()[0]), eng::Vec2(55, 35));
+    EXPECT_AT(info(bus->getChildren()[1]), eng::Vec2(321, 35));
+    EXPECT_AT(info(car->getChildren()[0]), eng::Vec2(280, 40));
+    EXPECT_AT(info(car->getChildren()[1]), eng::Vec2(64, 40));
+    EXPECT_AT(info(scooter->getChildren()[0]), eng::Vec2(23, 33));
+    EXPECT_AT(info(scooter->getChildren()[1]), eng::Vec2(150, 22));
+    for (eng::Node* vehicle : {bus, car})
+        for (eng::Node* w : vehicle->getChildren()) {
+            EXPECT_EQ(w->getLocalZOrder(), 0);
+            EXPECT_SCALE(info(w), 1.0f, 1.0f);
+        }
+    for (eng::Node* w : scooter->getChildren()) EXPECT_EQ(w->getLocalZOrder(), -1);
+
+    // Wheels: the bus's turn once in 3 s, the car's in 2 s, the scooter's
+    // back wheel in 1 s; its front wheel stands still.
+    advanceTo(0.5);
+    EXPECT_NEAR(bus->getChildren()[0]->getRotation(), 60.0f, 0.01f);
+    EXPECT_NEAR(car->getChildren()[1]->getRotation(), 90.0f, 0.01f);
+    EXPECT_NEAR(scooter->getChildren()[1]->getRotation(), 180.0f, 0.01f);
+    EXPECT_NEAR(scooter->getChildren()[0]->getRotation(), 0.0f, 0.01f);
+
+    // The scooter crosses right to left in 10 s; the bus left to right in
+    // 20 s; the car waits 20 s first, then crosses in 15 s.
+    advanceTo(5.0);
+    EXPECT_NEAR(scooter->getPositionX(), (1300 - 950) * kRx, 0.05f);
+    EXPECT_NEAR(scooter->getPositionY(), 694 * kRy, kEps);
+    advanceTo(10.0);
+    EXPECT_NEAR(bus->getPositionX(), (-600 + 950) * kRx, 0.05f);
+    EXPECT_NEAR(bus->getPositionY(), 711 * kRy, kEps);
+    EXPECT_NEAR(car->getPositionX(), -600 * kRx, kEps);
+    advanceTo(12.5);  // back at its start, a quarter of the way again
+    EXPECT_NEAR(scooter->getPositionX(), (1300 - 475) * kRx, 0.05f);
+    advanceTo(27.5);
+    EXPECT_NEAR(car->getPositionX(), (-600 + 950) * kRx, 0.05f);
+    EXPECT_NEAR(car->getPositionY(), 710 * kRy, kEps);
+    EXPECT_NEAR(bus->getPositionX(), -600 * kRx, kEps);  // back, waiting 15 s
+    advanceTo(40.0);
+    EXPECT_NEAR(bus->getPositionX(), (-600 + 475) * kRx, 0.05f);
+}
+
+TEST_F(FinaleTest, BeachCloudsDriftTheFishBobsAndTheFlyerTurnsAtTheEnd) {
+    useOddRatios();
+    LEVEL = 2;
+    routeToFinale();
+    eng::Node* cloud1 = node("R2BgCloud_1.png").node;
+    eng::Node* cloud2 = node("R2BgCloud_2.png").node;
+    eng::Node* cloud3 = node("R2BgCloud_3.png").node;
+    eng::Node* fish = node("R2BgFish_1.png").node;
+    eng::Node* surfer = node("R2BgSurfer_2.png").node;
+    eng::Node* flyer = node("R2BgBAnim_1.png").node;
+    eng::Node* leaf1 = node("R2BgLeaf_1.png").node;
+    eng::Node* leaf2 = node("R2BgLeaf_2.png").node;
+    ASSERT_TRUE(cloud1 && cloud2 && cloud3 && fish && surfer && flyer && leaf1 && leaf2);
+
+    // The water stands 17 unscaled units above the centre; the waves over
+    // it at opacity 200.
+    const eng::Vec2 water(384 * kRx, 512 * kRy + 17);
+    EXPECT_AT(node("R2BgWaterA_0.png"), water);
+    EXPECT_SCALE(node("R2BgWaterA_0.png"), kRx, kRy);
+    const NodeInfo waves = node("R2BgWaterA_1.png");
+    EXPECT_AT(waves, water);
+    EXPECT_EQ(waves.opacity, 200);
+    EXPECT_AT(info(fish), scaled(-20, 500));
+    EXPECT_AT(info(surfer), scaled(850, 575));
+    EXPECT_AT(info(flyer), scaled(-20, 780));
+    EXPECT_AT(info(leaf1), scaled(-20, 990));
+    EXPECT_AT(info(leaf2), scaled(760, 965));
+    EXPECT_EQ(leaf1->getAnchorPoint(), eng::Vec2(0.1f, 0.7f));
+    EXPECT_EQ(leaf2->getAnchorPoint(), eng::Vec2(0.9f, 0.7f));
+    ASSERT_EQ(childImages(surfer), std::vector<std::string>{"R2BgSurfer_1.png"});
+    EXPECT_AT(info(surfer->getChildren()[0]), eng::Vec2(30, 35));
+    EXPECT_SCALE(info(surfer->getChildren()[0]), 1.0f, 1.0f);
+
+    advanceTo(0.5);
+    EXPECT_NEAR(fish->getPositionY(), (500 + 10) * kRy, 0.05f);  // 20 up in 1 s
+    advanceTo(1.0);  // the leaves rock 5 degrees each way in 2 s, eased
+    EXPECT_NEAR(leaf1->getRotation(), 2.5f, 0.01f);
+    EXPECT_NEAR(leaf2->getRotation(), -2.5f, 0.01f);
+    advanceTo(7.5);
+    EXPECT_NEAR(surfer->getPositionX(), 400 * kRx, 0.05f);  // to (-50, 550) in 15 s
+    EXPECT_NEAR(surfer->getPositionY(), 562.5f * kRy, 0.05f);
+    advanceTo(10.0);
+    EXPECT_NEAR(cloud3->getPositionX(), (-50 + 500) * kRx, 0.05f);  // 1000 each way in 20 s
+    EXPECT_NEAR(flyer->getPositionX(), (-20 + 410) * kRx, 0.05f);
+    EXPECT_FALSE(static_cast<eng::Sprite*>(flyer)->isFlippedX());
+    advanceTo(12.5);
+    EXPECT_NEAR(cloud2->getPositionX(), (850 - 500) * kRx, 0.05f);  // in 25 s
+    EXPECT_NEAR(fish->getPositionX(), (-20 + 410) * kRx, 0.05f);    // 820 in 25 s
+    advanceTo(15.0);
+    EXPECT_NEAR(cloud1->getPositionX(), (-50 + 500) * kRx, 0.05f);  // in 30 s
+    advanceTo(25.0);  // flying back, mirrored
+    EXPECT_TRUE(static_cast<eng::Sprite*>(flyer)->isFlippedX());
+    EXPECT_NEAR(flyer->getPositionX(), (800 - 205) * kRx, 0.05f);
+}
+
+TEST_F(FinaleTest, CircusCarouselCanTurnSlowerForTheStepThatAsksForIt) {
+    LEVEL = 3;
+    routeToFinale();
+    eng::Node* slow = eng::Node::create();
+    eng::Node* broken = eng::Node::create();
+    ASSERT_TRUE(slow && broken);
+    view()->addChild(slow);
+    view()->addChild(broken);
+    const step::Backdrop slower = step::buildCircusBackdrop(slow, 0.4f);
+    const step::Backdrop fallback = step::buildCircusBackdrop(broken, 0.0f);  // no time: the usual 0.13 s
+    ASSERT_EQ(slower.pieces.size(), 6u);
+    ASSERT_EQ(fallback.pieces.size(), 6u);
+    EXPECT_EQ(step::buildCircusBackdrop(nullptr, 0.4f).pieces.size(), 0u);
+    const double built = driver.time() - t0;
+    advanceTo(built + 0.3);
+    EXPECT_EQ(imageOf(slower.pieces[2]), "v3_marry_anim1.png");
+    EXPECT_EQ(imageOf(fallback.pieces[2]), "v3_marry_anim3.png");
+    advanceTo(built + 0.5);
+    EXPECT_EQ(imageOf(slower.pieces[2]), "v3_marry_anim2.png");
 }
 
 // ---- draw order --------------------------------------------------------------------
@@ -606,6 +779,16 @@ TEST_F(FinaleTest, HintHandAndEraserBrushWaitHiddenFarAway) {
               (eng::BlendFunc{eng::BlendFactor::Zero, eng::BlendFactor::OneMinusSrcAlpha}));
     EXPECT_EQ(v->eraser()->getReferenceCount(), 2u);  // its parent and the scene
     EXPECT_EQ(v->canvas(), nullptr);                   // made by the eat choice
+}
+
+TEST_F(FinaleTest, SetUpSwitchesTheEventDispatcherOn) {
+    LEVEL = 2;
+    eng::EventDispatcher::instance().setEnabled(false);
+    eng::Scene* scene = Eat_View::createScene();
+    ASSERT_NE(scene, nullptr);
+    scene->retain();
+    EXPECT_TRUE(eng::EventDispatcher::instance().isEnabled());
+    scene->release();
 }
 
 TEST_F(FinaleTest, DelaySpriteIsAnEmptySpriteAtTheOrigin) {

@@ -235,6 +235,45 @@ TEST_P(DecorationFrame, PraiseClipIgnoresTheSoundSwitch) {
     EXPECT_TRUE(heard);
 }
 
+// With the sound switched off every effect of the step plays at volume 0:
+// the entry sound, the category taps and panel switches, a choice, Yes and
+// Next. Only the praise clip keeps volume 1.
+TEST_P(DecorationFrame, EffectsFollowTheSoundSwitch) {
+    MUSIC = 0;
+    videoLoaded();
+    enter();
+    openPanel(0);
+    ASSERT_TRUE(tapCategory(1));
+    driver.advance(1.05);
+    bool praised = false;
+    for (int n = 0; n < 20 && !praised; ++n) {
+        const double at = driver.time();
+        ASSERT_TRUE(tapItem(1, 1 + n % 2));
+        praised = !soundsSince(at).empty() && soundsSince(at).back().rfind("vac_snd_", 0) == 0;
+        driver.advance(0.55);
+    }
+    EXPECT_TRUE(praised) << "the seed should give a praise clip";
+    ASSERT_TRUE(tapItem(1, 3));
+    driver.advance(0.75);
+    ASSERT_TRUE(tapYes());
+    driver.advance(0.75);
+    const double nextAt = driver.time();
+    ASSERT_TRUE(tapNode(deco()->topBar().nextButton()));
+
+    std::vector<std::string> heard;
+    for (const Event& e : since(t0)) {
+        if (e.kind != EventKind::SoundPlay || e.time + 1e-9 >= nextAt) continue;
+        SCOPED_TRACE(e.name);
+        EXPECT_EQ(e.volume, e.name.rfind("vac_snd_", 0) == 0 ? 1.0f : 0.0f);
+        if (std::find(heard.begin(), heard.end(), e.name) == heard.end()) heard.push_back(e.name);
+    }
+    for (const char* file : {"entry_sfx.mp3", "Tap Button.mp3", "exit_sfx.mp3", "ParticleSound1.mp3", "Other button.mp3"})
+        EXPECT_NE(std::find(heard.begin(), heard.end(), file), heard.end()) << file << " was not played";
+    const auto clicks = soundEventsSince(nextAt, "Other button.mp3");
+    ASSERT_FALSE(clicks.empty());
+    EXPECT_EQ(clicks[0].volume, 0.0f) << "Next's click";
+}
+
 // ---- badges ------------------------------------------------------------------------------------------------
 
 TEST_P(DecorationFrame, BadgeRule) {
@@ -351,6 +390,66 @@ TEST_P(DecorationFrame, NoLeavesTheItemLocked) {
     EXPECT_TRUE(deco()->videoOffer().isOpen());
 }
 
+// Touches are swallowed while the card comes in (0.7 s) and from an answer
+// until the offer has closed (0.7 s later): Yes and No do nothing then, and
+// neither the items (their lists are off) nor Next answer.
+TEST_P(DecorationFrame, OfferSwallowsTouchesWhileItOpensAndCloses) {
+    videoLoaded();
+    enter();
+    openPanel(0);
+    choice(0) = 0;
+    const double at = driver.time();
+    ASSERT_TRUE(tapItem(0, 3));
+    while (driver.time() + 1e-9 < at + 0.65) driver.tick();
+    const double early = driver.time();
+    tapYes();
+    EXPECT_TRUE(javaSince(early).empty()) << "Yes taken while the card was coming in";
+    EXPECT_TRUE(soundsSince(early).empty());
+    while (driver.time() + 1e-9 < at + 0.7 + kDt) driver.tick();
+    ASSERT_TRUE(deco()->videoOffer().accepting());
+    const double noAt = driver.time();
+    ASSERT_TRUE(tapNo());
+    driver.advance(0.3);
+    tapYes();
+    EXPECT_TRUE(javaSince(noAt).empty()) << "Yes taken after No";
+    EXPECT_EQ(soundEventsSince(noAt, "Other button.mp3").size(), 1u);
+    while (driver.time() + 1e-9 < noAt + 0.65) driver.tick();
+    tapItem(0, 1);
+    tapNode(deco()->topBar().nextButton());
+    EXPECT_EQ(choice(0), 0) << "an item answered while the offer closed";
+    EXPECT_NE(LEVEL_NO, 16) << "Next answered while the offer closed";
+    while (driver.time() + 1e-9 < noAt + 0.7 + kDt) driver.tick();
+    EXPECT_FALSE(deco()->videoOffer().isOpen());
+    ASSERT_TRUE(tapItem(0, 1));
+    EXPECT_EQ(choice(0), 1);
+}
+
+// A reward that arrives while the offer is still closing stores the item at
+// once; the run unlock follows when the offer has closed.
+TEST_P(DecorationFrame, RewardBeforeTheOfferHasClosed) {
+    videoLoaded();
+    enter();
+    openPanel(2);
+    ASSERT_TRUE(tapItem(2, 5));
+    driver.advance(0.75);
+    const double yesAt = driver.time();
+    ASSERT_TRUE(tapYes());
+    driver.advance(0.2);
+    const double at = driver.time();
+    rewardEarned();
+    const auto stores = storesSince(at);
+    ASSERT_EQ(stores.size(), 1u);
+    EXPECT_EQ(stores[0].name, key(2, 5));
+    EXPECT_FALSE(badgeShows(2, 5));
+    EXPECT_TRUE(deco()->videoOffer().isOpen());
+    EXPECT_FALSE(runFlag(2, 5));
+    while (driver.time() + 1e-9 < yesAt + 0.7 + kDt) driver.tick();
+    EXPECT_FALSE(deco()->videoOffer().isOpen());
+    EXPECT_TRUE(runFlag(2, 5));
+    ASSERT_TRUE(tapItem(2, 5));
+    EXPECT_EQ(choice(2), 5);
+}
+
 // The reward stores the item whose offer Yes accepted, even when another
 // category was opened and another locked item's offer refused meanwhile.
 TEST_P(DecorationFrame, RewardStoresTheItemAcceptedAtYes) {
@@ -425,6 +524,22 @@ TEST_P(DecorationFrame, PulseDoesNotReArmAPressedNext) {
     ASSERT_TRUE(runUntilScene("Eat_View", 2));
     EXPECT_EQ(replacesTo("Eat_View"), 1);
     scene->release();
+}
+
+// With a banner, the three top buttons sit lower by half its height; the
+// Next pulse from 1.5 s puts Next back at x 700 and keeps that height.
+TEST_P(DecorationFrame, NextPulseKeepsTheBannerShift) {
+    java().setAnswer("bannerHeight", "61");
+    enter();
+    eng::Sprite* next = deco()->topBar().nextButton();
+    EXPECT_EQ(next->getPosition(), eng::Vec2(700, 970 - 30));
+    EXPECT_EQ(deco()->topBar().levelButton()->getPosition(), eng::Vec2(70, 970 - 30));
+    advanceTo(1.6);
+    EXPECT_EQ(next->getPosition(), eng::Vec2(700, 970 - 30));
+    EXPECT_EQ(next->getOpacity(), 255);
+    EXPECT_NEAR(next->getScaleX(), 0.9f * SCALE_RATIO, 1e-4);
+    ASSERT_TRUE(tapNode(next));
+    EXPECT_EQ(LEVEL_NO, 16);
 }
 
 TEST_P(DecorationFrame, NextWithNothingChosenKeepsEarlierChoices) {

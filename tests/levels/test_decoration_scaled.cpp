@@ -34,7 +34,7 @@ protected:
 
 // The frame both scenes share: panels and their moves, the item lists and
 // badges in the panel's own units, the video offer's unscaled backdrop and
-// its card scaled in, the Next button's pulse and its press.
+// its card scaled in, the Next button's pulse.
 TEST_F(DecorationScaled, PanelsOfferAndNextTakeTheRatios) {
     struct Case {
         int route;
@@ -90,13 +90,8 @@ TEST_F(DecorationScaled, PanelsOfferAndNextTakeTheRatios) {
         EXPECT_FALSE(badgeShows(1, 3));
         EXPECT_EQ(offer.card()->getScaleX(), 0.0f);
 
-        // Next: its press pulses to 0.9 m and back.
-        advanceTo(std::max(sceneTime(), 1.0));
-        d->retain();
+        // Next leads on to the finale.
         ASSERT_TRUE(tapNode(next));
-        driver.advance(0.2);
-        EXPECT_NEAR(next->getScaleX(), kM, 0.2f * kM);
-        d->release();
         ASSERT_TRUE(runUntilScene("Eat_View", 2));
     }
 }

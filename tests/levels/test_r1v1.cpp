@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 #include "engine/ProgressTimer.h"
 #include "engine/Ui.h"
@@ -597,6 +598,8 @@ struct DropCase {
     std::vector<Probe> probes;  // in time order
 };
 
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<std::string> frameNames(const char* pattern, int first, int last) {
     return step::names(pattern, first, last);
 }
@@ -618,7 +621,10 @@ TEST_P(R1V1Drops, MoveTheToolAndFillTheBowlAsThePartSays) {
     reachStage(c.stage);
     playStage(c.stage);
     const double t0 = driver.time();
+    double last = 0;
     for (const Probe& p : c.probes) {
+        ASSERT_GE(p.at, last) << "probes out of time order";
+        last = p.at;
         until(t0, p.at);
         const std::string what = p.images.front() + " at +" + std::to_string(p.at);
         const auto nodes = showing(p);
@@ -707,8 +713,8 @@ const std::vector<DropCase> kDrops = {
      R1V1::kFirstEgg,
      {
          loose(placed(at(0.7, {"com_egg_use_2.png"}), 560, 450, NAN, 1), 1),
+         scaledTo(at(2.4 - kAfter, {"com_egg_in_bowl_1.png"}), 0),
          placed(at(2.4 + kAfter, {"com_egg_use_5.png"}), 376, 400, NAN, 0),
-         scaledTo(at(2.4, {"com_egg_in_bowl_1.png"}), 0),
          scaledTo(at(2.6 + kAfter, {"com_egg_in_bowl_1.png"}), 1),
          shown(at(2.8 - kAfter, {"com_egg_2_shall_1_1.png"}), false),
          placed(at(2.8 + kAfter, {"com_egg_2_shall_1_1.png"}), 604, 276, NAN, 1),

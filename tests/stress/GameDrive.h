@@ -22,6 +22,7 @@
 
 #include "engine/Director.h"
 #include "engine/Settings.h"
+#include "engine/Sprite.h"
 #include "host/GameBinding.h"
 #include "host/driver/Driver.h"
 #include "host/driver/Query.h"
@@ -156,11 +157,26 @@ inline std::vector<NodeInfo> touchableNodes(const Driver& d, float margin = 0) {
 }
 
 // Hint hands on the screen (the toolkit's "Indication.png", tag 101; the
-// finale's own hand shows the same image).
-inline std::vector<NodeInfo> hintHands(const Driver& d) {
-    std::vector<NodeInfo> out;
-    for (NodeInfo& n : d.findByImage("Indication.png"))
-        if (n.effectiveVisible && onScreen(n.world)) out.push_back(std::move(n));
+// finale's own hand shows the same image): the nodes and their points in
+// world space. Walks the tree itself (it runs every frame while a hand is
+// watched; a full query would cost far more than the frame).
+struct Hand {
+    eng::Node* node = nullptr;
+    Vec2 world;
+};
+inline std::vector<Hand> hintHands(const Driver& d) {
+    std::vector<Hand> out;
+    eng::Node* root = d.runningScene();
+    if (!root) return out;
+    root->visitInDrawOrder([&](eng::Node* n) {
+        auto* sprite = dynamic_cast<eng::Sprite*>(n);
+        if (!sprite || sprite->getImageFile() != "Indication.png") return;
+        for (eng::Node* p = n; p; p = p->getParent())
+            if (!p->isVisible()) return;
+        eng::Node* parent = n->getParent();
+        const Vec2 world = parent ? parent->convertToWorldSpace(n->getPosition()) : n->getPosition();
+        if (onScreen(world)) out.push_back(Hand{n, world});
+    });
     return out;
 }
 
@@ -179,7 +195,7 @@ inline std::optional<HintGesture> watchHint(Driver& d, int frames, int& ticked) 
     std::vector<Vec2> seen;
     for (int i = 0; i < frames; ++i) {
         if (d.sceneName() != scene || eng::Director::getInstance()->hasEnded()) return std::nullopt;
-        std::vector<NodeInfo> hands = hintHands(d);
+        std::vector<Hand> hands = hintHands(d);
         if (!hands.empty()) seen.push_back(hands.front().world);
         // A hand that has not moved in half a second is a tap hint (a drag
         // hint rests 0.3 s at the end of its move).

@@ -15,7 +15,7 @@
 // and on objects left alive once a run is torn down. LeakSanitizer checks
 // the rest at exit in the sanitizer build.
 //
-// STRESS_SEEDS=N (default 6) and STRESS_MINUTES=M (default 4 simulated
+// STRESS_SEEDS=N (default 6) and STRESS_MINUTES=M (default 20 simulated
 // minutes a seed) make longer local runs; STRESS_SEED=S runs that one seed.
 #include <gtest/gtest.h>
 
@@ -70,6 +70,8 @@ struct RunReport {
     int lives = 0;            // launches (the title's back key ends the app)
     int levelSelectChecks = 0;  // visits whose live count was compared
     double simulated = 0;     // seconds
+    int videosAsked = 0;      // rewarded videos asked for (an offer's Yes)
+    int unlocksStored = 0;    // unlocks written to the stored settings
 };
 
 class RandomPlayer {
@@ -224,6 +226,8 @@ private:
         const auto& events = d().recorder().events();
         for (; lastEvent_ < events.size(); ++lastEvent_) {
             const Event& e = events[lastEvent_];
+            if (e.kind == EventKind::StoreInt) ++report_.unlocksStored;
+            if (e.kind == EventKind::Java && e.name == "RewardVideoAD") ++report_.videosAsked;
             if (e.kind != EventKind::SceneRun && e.kind != EventKind::SceneReplace && e.kind != EventKind::ScenePush)
                 continue;
             report_.reached.insert(e.name);
@@ -286,7 +290,15 @@ private:
             return;
         }
         const std::string scene = d().sceneName();
-        if (stress::isStepScene(scene)) belowPopup_ = stress::touchableNodes(d());
+        if (dumpAt_ > 0 && d().time() >= dumpAt_) {
+            std::cout << "  dump at " << d().time() << "\n" << d().dump() << std::flush;
+            dumpAt_ = 0;
+        }
+        if (stress::isStepScene(scene) && (scene != belowPopupScene_ || d().time() > belowPopupAt_ + 2)) {
+            belowPopup_ = stress::touchableNodes(d());
+            belowPopupScene_ = scene;
+            belowPopupAt_ = d().time();
+        }
 
         const bool hint = !stress::hintHands(d()).empty();
         const bool title = scene == "HelloWorld";
@@ -307,8 +319,8 @@ private:
             {3, &RandomPlayer::dragAnywhere},
             {3, &RandomPlayer::rubNode},
             {12, &RandomPlayer::idle},
-            {title ? 0.3 : 0.8, &RandomPlayer::pressBack},
-            {title ? 0.1 : 0.3, &RandomPlayer::pressBackTwice},
+            {title ? 1.5 : levels ? 3.0 : 0.8, &RandomPlayer::pressBack},
+            {title ? 0.2 : 0.3, &RandomPlayer::pressBackTwice},
             {1, &RandomPlayer::leaveAndReturn},
             {3, &RandomPlayer::javaEvent},
             {2, &RandomPlayer::javaScript},
@@ -396,7 +408,7 @@ private:
     // same stage re-armed, or the same hand later in its cycle) is not
     // watched again.
     std::optional<stress::HintGesture> knownHint() {
-        std::vector<NodeInfo> hands = stress::hintHands(d());
+        std::vector<stress::Hand> hands = stress::hintHands(d());
         if (hands.empty() || hintScene_ != d().sceneName()) return std::nullopt;
         const Vec2 p = hands.front().world;
         for (const stress::HintGesture& g : hints_) {
@@ -510,11 +522,19 @@ private:
                 mem.winner = c;
                 if (verbose_) std::cout << "    holding at " << c.x << "," << c.y << std::endl;
                 const Vec2 to = jitter(g.to, 8);
-                if (chance(0.5)) {
+                const bool around = chance(0.5);
+                if (verbose_) std::cout << "    to " << to.x << "," << to.y << (around ? " around" : "") << std::endl;
+                const std::size_t mark = d().recorder().events().size();
+                if (around) {
                     sweepFromHeld(probe, to, uniform(0.05, 0.6), uniform(0.5, 2.5));
                 } else {
                     continueDrag(probe, to, uniform(0.05, 0.9));
                     d().up(to);
+                }
+                if (verbose_) {
+                    const auto& ev = d().recorder().events();
+                    for (std::size_t i = mark; i < ev.size(); ++i)
+                        if (ev[i].kind == EventKind::SoundPlay) std::cout << "    sound " << ev[i].name << std::endl;
                 }
                 return true;
             }
@@ -542,6 +562,7 @@ private:
     Vec2 spiral(Vec2 to, double around) {
         const int m = Driver::framesFor(around, stress::kDt);
         const double radius = uniform(40, 260);
+        if (verbose_) std::cout << "    spiral " << m << " frames, radius " << radius << std::endl;
         Vec2 last = to;
         for (int i = 1; i <= m && !eng::Director::getInstance()->hasEnded(); ++i) {
             tick();
@@ -721,12 +742,15 @@ private:
     std::optional<std::size_t> levelSelectLive_;
     std::string levelSelectDump_;
     std::optional<double> foreignSince_;
-    std::vector<NodeInfo> belowPopup_;
+    std::vector<NodeInfo> belowPopup_;  // what the step scene under the exit popup shows
+    std::string belowPopupScene_;
+    double belowPopupAt_ = -1;
     std::map<std::string, HintMemory> memory_;  // by scene and gesture
     std::optional<LastHint> lastHint_;
     std::vector<stress::HintGesture> hints_;  // hands watched in the scene `hintScene_`
     std::string hintScene_;
     bool verbose_ = envNumber("STRESS_VERBOSE", 0) > 0;
+    double dumpAt_ = envNumber("STRESS_DUMP_AT", 0);  // prints the scene's tree once, at this time
 };
 
 class RandomPlay : public ::testing::Test {
@@ -744,7 +768,7 @@ protected:
 
 TEST_F(RandomPlay, EverySeedPlaysWithoutFaultOrLeakAndReachesTheFinale) {
     const int seeds = static_cast<int>(envNumber("STRESS_SEEDS", 6));
-    const double seconds = envNumber("STRESS_MINUTES", 4) * 60;
+    const double seconds = envNumber("STRESS_MINUTES", 20) * 60;
     std::vector<std::uint32_t> list;
     if (const char* one = std::getenv("STRESS_SEED"); one && *one) {
         list.push_back(static_cast<std::uint32_t>(std::strtoul(one, nullptr, 10)));
@@ -763,7 +787,8 @@ TEST_F(RandomPlay, EverySeedPlaysWithoutFaultOrLeakAndReachesTheFinale) {
         finales += r.reached.count("Eat_View") ? 1 : 0;
         std::ostringstream line;
         line << "[ random   ] seed " << seed << ": " << r.simulated << " s simulated, " << r.lives << " launch(es), "
-             << r.levelSelectChecks << " level-select check(s), reached:";
+             << r.levelSelectChecks << " level-select check(s), " << r.videosAsked << " video(s) asked, "
+             << r.unlocksStored << " unlock(s) stored, reached:";
         for (const std::string& s : r.reached) line << ' ' << s;
         std::cout << line.str() << std::endl;
         if (HasFailure()) break;
@@ -773,7 +798,9 @@ TEST_F(RandomPlay, EverySeedPlaysWithoutFaultOrLeakAndReachesTheFinale) {
     for (const auto& [scene, n] : reach) summary << ' ' << scene << '=' << n;
     std::cout << summary.str() << std::endl;
     // A player that never reaches the finale is not exploring the game.
-    if (!HasFailure()) EXPECT_GE(finales * 2, static_cast<int>(list.size())) << "too few runs reached Eat_View";
+    if (!HasFailure()) {
+        EXPECT_GE(finales * 2, static_cast<int>(list.size())) << "too few runs reached Eat_View";
+    }
 }
 
 }  // namespace
