@@ -39,7 +39,8 @@ Backdrop buildCircusBackdrop(eng::Node* layer, float carouselFrameTime) {
     add(carousel);
     // A frame time that is no time at all would never let the endless
     // animation rest: it takes the usual one.
-    animateForever(carousel, "v3_marry_anim%d.png", carouselFrameTime > 0 ? carouselFrameTime : kCarouselFrameTime);
+    const float carouselFrame = carouselFrameTime > 0 ? carouselFrameTime : kCarouselFrameTime;
+    animateForever(carousel, "v3_marry_anim%d.png", carouselFrame);
 
     if (eng::SkeletonAnimation* coaster = eng::SkeletonAnimation::createWithJsonFile("coster.json", "coster.atlas", 1.0f)) {
         coaster->setScale(SCALE_RATIO_X, SCALE_RATIO_Y);

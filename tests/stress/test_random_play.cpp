@@ -319,7 +319,7 @@ private:
             {3, &RandomPlayer::dragAnywhere},
             {3, &RandomPlayer::rubNode},
             {12, &RandomPlayer::idle},
-            {title ? 1.5 : levels ? 3.0 : 0.8, &RandomPlayer::pressBack},
+            {title ? 3.0 : levels ? 3.0 : 0.8, &RandomPlayer::pressBack},
             {title ? 0.2 : 0.3, &RandomPlayer::pressBackTwice},
             {1, &RandomPlayer::leaveAndReturn},
             {3, &RandomPlayer::javaEvent},
