@@ -11,6 +11,7 @@
 #include "levels/common/BackdropCircus.h"
 #include "levels/common/BackdropNightStreet.h"
 #include "toolkit/GeneratorClass.h"
+#include "toolkit/SceneInput.h"
 
 namespace {
 
@@ -113,22 +114,11 @@ bool Eat_View::init() {
 }
 
 void Eat_View::registerListeners() {
-    eng::EventDispatcher& dispatcher = eng::EventDispatcher::instance();
-    if (auto* keys = eng::EventListenerKeyboard::create()) {
-        keys->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(k, e); };
-        dispatcher.addEventListenerWithSceneGraphPriority(keys, this);
-    }
-    if (auto* touches = eng::EventListenerTouchOneByOne::create()) {
-        touches->setSwallowTouches(true);
-        touches->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
-        touches->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { onTouchMoved(t, e); };
-        touches->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
-        // A touch the system takes away ends like a release, so that a drag
-        // in progress slides back instead of holding the product forever.
-        touches->onTouchCancelled = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
-        dispatcher.addEventListenerWithSceneGraphPriority(touches, this);
-    }
-    dispatcher.setEnabled(true);
+    scene_input::listenToKeys(this);
+    // A touch the system takes away ends like a release, so that a drag in
+    // progress slides back instead of holding the product forever.
+    scene_input::listenToTouches(this, scene_input::Cancelled::EndsTheTouch);
+    eng::EventDispatcher::instance().setEnabled(true);
 }
 
 void Eat_View::buildBackdrop(int level) {

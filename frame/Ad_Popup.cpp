@@ -7,6 +7,7 @@
 #include "frame/Pelvranoth.h"
 #include "frame/SceneFactory.h"
 #include "toolkit/GeneratorClass.h"
+#include "toolkit/SceneInput.h"
 
 namespace {
 constexpr float kLayerScaleY = 0.8f;
@@ -30,21 +31,9 @@ void Ad_Popup::go_lvl_screen() {}
 bool Ad_Popup::init() {
     if (!eng::Layer::init()) return false;
 
-    eng::EventDispatcher& dispatcher = eng::EventDispatcher::instance();
-    auto* keys = eng::EventListenerKeyboard::create();
-    if (keys) {
-        keys->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(k, e); };
-        dispatcher.addEventListenerWithSceneGraphPriority(keys, this);
-    }
-    auto* touches = eng::EventListenerTouchOneByOne::create();
-    if (touches) {
-        touches->setSwallowTouches(true);
-        touches->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
-        touches->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { onTouchMoved(t, e); };
-        touches->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
-        dispatcher.addEventListenerWithSceneGraphPriority(touches, this);
-    }
-    dispatcher.setEnabled(true);
+    scene_input::listenToKeys(this);
+    scene_input::listenToTouches(this);
+    eng::EventDispatcher::instance().setEnabled(true);
 
     Pelvranoth::hideBannerAds();
     Pelvranoth::showRectangleBanner(Pelvranoth::RECTANGLE_POSITION_1);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Events.h"
+#include "toolkit/SceneInput.h"
 #include "engine/Node.h"
 #include "engine/Sprite.h"
 
@@ -59,26 +60,7 @@ std::string numbered(const char* pattern, int n);
 // (a node scaled to 0 has an empty box and is never hit).
 bool hits(const eng::Node* node, eng::Vec2 pointInParent);
 
-// A one-by-one touch listener that swallows touches, bound to the layer's
-// three touch handlers, with the layer's scene-graph priority.
-template <class L>
-void listenToTouches(L* layer) {
-    auto* listener = eng::EventListenerTouchOneByOne::create();
-    if (!listener) return;
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [layer](eng::Touch* t, eng::Event* e) { return layer->onTouchBegan(t, e); };
-    listener->onTouchMoved = [layer](eng::Touch* t, eng::Event* e) { layer->onTouchMoved(t, e); };
-    listener->onTouchEnded = [layer](eng::Touch* t, eng::Event* e) { layer->onTouchEnded(t, e); };
-    eng::EventDispatcher::instance().addEventListenerWithSceneGraphPriority(listener, layer);
-}
-
-// A keyboard listener whose key-released event goes to the layer's handler.
-template <class L>
-void listenToKeys(L* layer) {
-    auto* listener = eng::EventListenerKeyboard::create();
-    if (!listener) return;
-    listener->onKeyReleased = [layer](eng::KeyCode key, eng::Event* e) { layer->onKeyReleased(key, e); };
-    eng::EventDispatcher::instance().addEventListenerWithSceneGraphPriority(listener, layer);
-}
+using scene_input::listenToKeys;
+using scene_input::listenToTouches;
 
 }  // namespace menus

@@ -10,6 +10,7 @@
 #include "frame/Pelvranoth.h"
 #include "levels/common/StepHelpers.h"
 #include "toolkit/GeneratorClass.h"
+#include "toolkit/SceneInput.h"
 
 namespace step {
 namespace {
@@ -26,19 +27,9 @@ bool StepScene::init() {
     if (!eng::Layer::init()) return false;
     visibleSize_ = eng::Director::getInstance()->getVisibleSize();
 
-    eng::EventDispatcher& dispatcher = eng::EventDispatcher::instance();
-    if (auto* keys = eng::EventListenerKeyboard::create()) {
-        keys->onKeyReleased = [this](eng::KeyCode k, eng::Event* e) { onKeyReleased(k, e); };
-        dispatcher.addEventListenerWithSceneGraphPriority(keys, this);
-    }
-    if (auto* touches = eng::EventListenerTouchOneByOne::create()) {
-        touches->setSwallowTouches(true);
-        touches->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
-        touches->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { onTouchMoved(t, e); };
-        touches->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
-        dispatcher.addEventListenerWithSceneGraphPriority(touches, this);
-    }
-    dispatcher.setEnabled(true);
+    scene_input::listenToKeys(this);
+    scene_input::listenToTouches(this);
+    eng::EventDispatcher::instance().setEnabled(true);
 
     const StepSceneSpec& spec = stepSpec();
     for (AdCall call : spec.adCalls) {

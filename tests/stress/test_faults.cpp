@@ -23,6 +23,7 @@
 #include "host/driver/Trace.h"
 #include "menus/LoadingScreen.h"
 #include "tests/stress/GameDrive.h"
+#include "toolkit/GeneratorClass.h"
 
 namespace {
 
@@ -324,12 +325,12 @@ INSTANTIATE_TEST_SUITE_P(Stress, FaultsRewardTwice,
 // One play through the menus and both levels (the tour scenario), then what
 // the tour leaves out: a video offer accepted and rewarded, the exit popup's
 // more-games button, the level select's, and the between-levels scene of a
-// second launch (its review prompt). With `method` throwing (the call
+// later launch (its review prompt). With `method` throwing (the call
 // leaves a Java exception) or missing (the lookup fails) as `missing` says.
 std::vector<std::string> playEverywhere(const std::string& method, bool missing, const fs::path& settings,
                                         std::string* fault, int* threw) {
-    // A second launch: the between-levels scene may ask for a review.
-    writeFile(settings, "icecream-game settings 1\nb FirstTimeRateUs 1\nend\n");
+    std::error_code ec;
+    fs::remove(settings, ec);
     GameSession s(settings.string());
     auto& java = s.driver.java();
     auto apply = [&] {
@@ -337,7 +338,8 @@ std::vector<std::string> playEverywhere(const std::string& method, bool missing,
         else java.setThrows(method);
     };
     apply();
-    if (!s.launch()) {
+    // Launched as game-host launches, so the tour's times hold.
+    if (!s.driver.launch()) {
         *fault = "the launch failed";
         return {};
     }
@@ -357,13 +359,14 @@ std::vector<std::string> playEverywhere(const std::string& method, bool missing,
     }
     eng::host::runScript(s.driver, commands);
 
-    // From wherever the tour ended: the back key (the finale's goes to the
-    // level select), the level select's more-games button, a video offer in
+    // From wherever the tour ended: the level select (through the router,
+    // as the exit popup's Yes goes there), its more-games button, a video offer in
     // level 1 and its reward, the exit popup's more-games button and No.
     auto tapImage = [&](const std::string& image) {
         if (auto n = s.driver.firstByImage(image)) s.driver.tap(n->worldCenter);
     };
-    s.driver.back();
+    LEVEL_NO = 17;
+    Gen.replaceScreen();
     s.driver.advance(2);
     if (s.driver.sceneName() == "LevelScreen") {
         tapImage("UI_MoreGames.png");
@@ -395,7 +398,9 @@ std::vector<std::string> playEverywhere(const std::string& method, bool missing,
             s.driver.advance(1);
         }
     }
-    // The between-levels scene, as the finale's Next opens it.
+    // The between-levels scene, as the finale's Next opens it, on a second
+    // launch (it may ask for a review then).
+    RateUsManage = true;
     eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1, LoadingScreen::createScene()));
     s.driver.advance(8);
 
@@ -439,11 +444,13 @@ TEST_P(FaultsJavaThrows, IsClearedAndTreatedAsFailed) {
     // The tour went through the levels (else this checks only the menus).
     auto reached = [&](const std::string& scene) {
         for (const std::string& l : failed)
-            if (l.find(" scene " + scene + " ") != std::string::npos) return true;
+            if (l.find(" scene " + scene + " ") != std::string::npos || l.find(" push " + scene) != std::string::npos)
+                return true;
         return false;
     };
     if (method != "isLoadinterstitialAd") {
-        EXPECT_TRUE(reached("R1V3") && reached("R2View3") && reached("Eat_View") && reached("LoadingScreen"))
+        EXPECT_TRUE(reached("R1V3") && reached("R2View3") && reached("Eat_View") && reached("LoadingScreen") &&
+                    reached("Ad_Popup"))
             << "the play no longer reaches every scene of levels 1 and 2";
     }
     // Same play, event for event.
