@@ -25,8 +25,7 @@ using finaletest::FinalePlayTest;
 using finaletest::kDt;
 using finaletest::kEps;
 using finaletest::Rgba;
-
-constexpr double kTol = 2 * kDt + 1e-6;
+using finaletest::kTol;
 
 std::vector<eng::ParticleSystemQuad*> particles(eng::Node* layer, const std::string& file) {
     std::vector<eng::ParticleSystemQuad*> out;

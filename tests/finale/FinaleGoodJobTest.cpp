@@ -17,8 +17,7 @@ using finaletest::EventKind;
 using finaletest::FinalePlayTest;
 using finaletest::kDt;
 using finaletest::kEps;
-
-constexpr double kTol = 2 * kDt + 1e-6;
+using finaletest::kTol;
 
 enum class Press { Level, Replay, Next, Back };
 

@@ -25,6 +25,16 @@
 
 namespace finaletest {
 
+// Timed events are checked to within two frames.
+inline constexpr double kTol = 2 * kDt + 1e-6;
+
+// A node stands at point `p` of its parent's space.
+#define EXPECT_NODE_AT(node, p)                            \
+    do {                                                   \
+        EXPECT_NEAR((node)->getPositionX(), (p).x, 0.01f); \
+        EXPECT_NEAR((node)->getPositionY(), (p).y, 0.01f); \
+    } while (0)
+
 // The brush: a disc of this radius in a square of twice its size, opaque
 // white inside, transparent outside.
 inline constexpr int kBrushRadius = 50;
@@ -70,12 +80,7 @@ protected:
     void SetUp() override {
         FinaleTest::SetUp();
         savedAssets_ = eng::assets::assetDirectory();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string dir = "finale-assets-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                          std::to_string(::getpid());
-        for (char& c : dir)
-            if (c == '/') c = '_';
-        assets_ = std::filesystem::temp_directory_path() / dir;
+        assets_ = std::filesystem::temp_directory_path() / gametest::perTestName("finale-assets");
         std::error_code ec;
         std::filesystem::remove_all(assets_, ec);
         std::filesystem::create_directories(assets_);

@@ -18,14 +18,7 @@ using finaletest::EventKind;
 using finaletest::FinalePlayTest;
 using finaletest::kDt;
 using finaletest::kEps;
-
-constexpr double kTol = 2 * kDt + 1e-6;
-
-#define EXPECT_AT(node, p)                                 \
-    do {                                                   \
-        EXPECT_NEAR((node)->getPositionX(), (p).x, 0.01f); \
-        EXPECT_NEAR((node)->getPositionY(), (p).y, 0.01f); \
-    } while (0)
+using finaletest::kTol;
 
 const eng::Vec2 kTools[] = {{228, 749}, {228, 686}, {226, 590}, {227, 509}, {222, 438}, {223, 369}};
 const eng::Vec2 kIngredients[] = {{364, 740}, {376, 656}, {352, 585}, {389, 506}, {354, 430}, {378, 352}};
@@ -109,7 +102,7 @@ TEST_F(FinalePlayTest, TheRecipeButtonStillOpensTheCardWhileALevelPressIsUnderWa
     until(now() + 3.0);
     EXPECT_TRUE(v->recipeOpen());
     EXPECT_NEAR(v->recipeCloseButton()->getScaleX(), 1.0f, kEps);
-    EXPECT_AT(v->recipeBoard(), eng::Vec2(384, 538));
+    EXPECT_NODE_AT(v->recipeBoard(), eng::Vec2(384, 538));
     EXPECT_TRUE(inputOn());
     driver.tap(centreOf(v->recipeCloseButton()));
     EXPECT_FALSE(v->recipeOpen());
@@ -149,14 +142,14 @@ TEST_F(FinalePlayTest, TheRecipeCardComesInWithInputOffForThreeSeconds) {
     EXPECT_EQ(imageOf(board), "com_board.png");
     EXPECT_EQ(imageOf(close), "CamClose.png");
     EXPECT_EQ(imageOf(plate), "com_name.png");
-    EXPECT_AT(board, eng::Vec2(-500, 538));
-    EXPECT_AT(plate, eng::Vec2(-500, 843));
+    EXPECT_NODE_AT(board, eng::Vec2(-500, 538));
+    EXPECT_NODE_AT(plate, eng::Vec2(-500, 843));
     EXPECT_FLOAT_EQ(board->getScaleX(), 1.15f);
     EXPECT_FLOAT_EQ(board->getScaleY(), 1.0f);
     EXPECT_EQ(board->getLocalZOrder(), 11);
     EXPECT_EQ(plate->getLocalZOrder(), 11);
     EXPECT_EQ(close->getParent(), board);
-    EXPECT_AT(close, eng::Vec2(390, 741));
+    EXPECT_NODE_AT(close, eng::Vec2(390, 741));
     EXPECT_FLOAT_EQ(close->getScaleX(), 0.0f);
     for (int i = 1; i <= 6; ++i) {
         SCOPED_TRACE(i);
@@ -164,8 +157,8 @@ TEST_F(FinalePlayTest, TheRecipeCardComesInWithInputOffForThreeSeconds) {
         ASSERT_NE(v->recipeIngredient(i), nullptr);
         EXPECT_EQ(imageOf(v->recipeTool(i)), "R1_reciepe_tool_" + std::to_string(i) + ".png");
         EXPECT_EQ(imageOf(v->recipeIngredient(i)), "R1_reciepe_use_" + std::to_string(i) + ".png");
-        EXPECT_AT(v->recipeTool(i), eng::Vec2(225, 1200));
-        EXPECT_AT(v->recipeIngredient(i), eng::Vec2(1000, kIngredients[i - 1].y));
+        EXPECT_NODE_AT(v->recipeTool(i), eng::Vec2(225, 1200));
+        EXPECT_NODE_AT(v->recipeIngredient(i), eng::Vec2(1000, kIngredients[i - 1].y));
         EXPECT_EQ(v->recipeTool(i)->getLocalZOrder(), 11);
     }
     EXPECT_EQ(v->recipeTool(0), nullptr);
@@ -174,22 +167,22 @@ TEST_F(FinalePlayTest, TheRecipeCardComesInWithInputOffForThreeSeconds) {
     until(at + 0.45);
     EXPECT_EQ(v->goodJobBackdrop()->getOpacity(), 255);  // faded in over 0.4 s
     until(at + 0.47);
-    EXPECT_AT(v->recipeIngredient(1), eng::Vec2(1000, kIngredients[0].y));  // waits 0.5 s
+    EXPECT_NODE_AT(v->recipeIngredient(1), eng::Vec2(1000, kIngredients[0].y));  // waits 0.5 s
     until(at + 0.52);
-    EXPECT_AT(board, eng::Vec2(384, 538));
-    EXPECT_AT(plate, eng::Vec2(384, 843));
+    EXPECT_NODE_AT(board, eng::Vec2(384, 538));
+    EXPECT_NODE_AT(plate, eng::Vec2(384, 843));
     until(at + 0.97);
-    for (int i = 1; i <= 6; ++i) EXPECT_AT(v->recipeTool(i), eng::Vec2(225, 1200));  // waits 1.0 s
-    EXPECT_AT(v->smallCopy(), eng::Vec2(1100, 312));
+    for (int i = 1; i <= 6; ++i) EXPECT_NODE_AT(v->recipeTool(i), eng::Vec2(225, 1200));  // waits 1.0 s
+    EXPECT_NODE_AT(v->smallCopy(), eng::Vec2(1100, 312));
     EXPECT_TRUE(driver.recorder().soundsPlayed("drop.mp3").empty());
     until(at + 1.02);
-    for (int i = 1; i <= 6; ++i) EXPECT_AT(v->recipeIngredient(i), kIngredients[i - 1]);
+    for (int i = 1; i <= 6; ++i) EXPECT_NODE_AT(v->recipeIngredient(i), kIngredients[i - 1]);
     const auto drop = driver.recorder().soundsPlayed("drop.mp3");
     ASSERT_EQ(drop.size(), 1u);
     EXPECT_NEAR(drop[0].time, at + 1.0, kTol);
     until(at + 1.52);
-    for (int i = 1; i <= 6; ++i) EXPECT_AT(v->recipeTool(i), kTools[i - 1]);
-    EXPECT_AT(v->smallCopy(), eng::Vec2(579, 312));
+    for (int i = 1; i <= 6; ++i) EXPECT_NODE_AT(v->recipeTool(i), kTools[i - 1]);
+    EXPECT_NODE_AT(v->smallCopy(), eng::Vec2(579, 312));
     until(at + 1.98);
     EXPECT_FLOAT_EQ(close->getScaleX(), 0.0f);
     until(at + 2.52);
@@ -232,12 +225,12 @@ TEST_F(FinalePlayTest, TheCloseButtonTakesTheCardAwayWithInputOffForTwoSeconds) 
     EXPECT_NEAR(close->getScaleX(), 0.9f, 0.01f);
     until(at + 0.52);
     EXPECT_NEAR(close->getScaleX(), 1.0f, kEps);
-    EXPECT_AT(v->smallCopy(), eng::Vec2(1100, 312));
+    EXPECT_NODE_AT(v->smallCopy(), eng::Vec2(1100, 312));
     for (int i = 1; i <= 6; ++i) {
-        EXPECT_AT(v->recipeTool(i), eng::Vec2(225, 1200));
-        EXPECT_AT(v->recipeIngredient(i), eng::Vec2(1000, kIngredients[i - 1].y));
+        EXPECT_NODE_AT(v->recipeTool(i), eng::Vec2(225, 1200));
+        EXPECT_NODE_AT(v->recipeIngredient(i), eng::Vec2(1000, kIngredients[i - 1].y));
     }
-    EXPECT_AT(board, eng::Vec2(384, 538));  // waits 1 s
+    EXPECT_NODE_AT(board, eng::Vec2(384, 538));  // waits 1 s
     until(at + 0.97);
     EXPECT_GT(v->goodJobBackdrop()->getOpacity(), 0);
     until(at + 1.03);
@@ -245,8 +238,8 @@ TEST_F(FinalePlayTest, TheCloseButtonTakesTheCardAwayWithInputOffForTwoSeconds) 
     ASSERT_EQ(exits().size(), 2u);
     EXPECT_NEAR(exits()[1].time, at + 1.0, kTol);
     until(at + 1.52);
-    EXPECT_AT(board, eng::Vec2(-500, 538));
-    EXPECT_AT(plate, eng::Vec2(-500, 843));
+    EXPECT_NODE_AT(board, eng::Vec2(-500, 538));
+    EXPECT_NODE_AT(plate, eng::Vec2(-500, 843));
     EXPECT_FALSE(inputOn());
     until(at + 1.97);
     EXPECT_FALSE(inputOn());
@@ -273,7 +266,7 @@ TEST_F(FinalePlayTest, OpeningTheCardAgainReplacesThePreviousCardsSprites) {
         EXPECT_EQ(countOf(nodes("com_name.png")), 1u);
         EXPECT_EQ(countOf(nodes("R1_reciepe_tool_3.png")), 1u);
         EXPECT_EQ(countOf(nodes("R1_reciepe_use_6.png")), 1u);
-        EXPECT_AT(v->recipeBoard(), eng::Vec2(384, 538));
+        EXPECT_NODE_AT(v->recipeBoard(), eng::Vec2(384, 538));
         driver.tap(centreOf(v->recipeCloseButton()));
         until(now() + 2.05);
         ASSERT_FALSE(v->recipeOpen());

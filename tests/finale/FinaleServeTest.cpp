@@ -18,14 +18,7 @@ using finaletest::Event;
 using finaletest::FinalePlayTest;
 using finaletest::kDt;
 using finaletest::kEps;
-
-constexpr double kTol = 2 * kDt + 1e-6;
-
-#define EXPECT_AT(node, p)                                     \
-    do {                                                       \
-        EXPECT_NEAR((node)->getPositionX(), (p).x, 0.01f);     \
-        EXPECT_NEAR((node)->getPositionY(), (p).y, 0.01f);     \
-    } while (0)
+using finaletest::kTol;
 
 std::string trackOf(eng::SkeletonAnimation* s) {
     const eng::TrackEntry* e = s ? s->getCurrent(0) : nullptr;
@@ -48,7 +41,7 @@ TEST_P(FinaleWalkIn, ShrinksTheProductBelowItsHomeAndLetsTheCharacterWalkIn) {
     LEVEL = c.level;
     openFinale();
     Eat_View* v = view();
-    for (eng::Sprite* part : {v->backPart(), v->middlePart(), v->frontPart()}) EXPECT_AT(part, c.parked);
+    for (eng::Sprite* part : {v->backPart(), v->middlePart(), v->frontPart()}) EXPECT_NODE_AT(part, c.parked);
     const double tap = tapServe();
     EXPECT_TRUE(v->serveMode());
     EXPECT_TRUE(v->dragLocked());
@@ -56,7 +49,7 @@ TEST_P(FinaleWalkIn, ShrinksTheProductBelowItsHomeAndLetsTheCharacterWalkIn) {
 
     ASSERT_NE(v->handOverTarget(), nullptr);
     EXPECT_EQ(imageOf(v->handOverTarget()), "CloseNormal.png");
-    EXPECT_AT(v->handOverTarget(), eng::Vec2(253, 506));
+    EXPECT_NODE_AT(v->handOverTarget(), eng::Vec2(253, 506));
     EXPECT_FLOAT_EQ(v->handOverTarget()->getScaleX(), 2.0f);
     EXPECT_EQ(v->handOverTarget()->getLocalZOrder(), -110);
     ASSERT_NE(v->fingerProbe(), nullptr);
@@ -74,16 +67,16 @@ TEST_P(FinaleWalkIn, ShrinksTheProductBelowItsHomeAndLetsTheCharacterWalkIn) {
     for (eng::Sprite* part : {v->backPart(), v->middlePart(), v->frontPart()})
         EXPECT_NEAR(part->getScaleX(), 0.7f, kEps);
     until(tap + 1.05);
-    EXPECT_AT(v->character(), eng::Vec2(-200, 50));  // waits 0.5 s before it walks
+    EXPECT_NODE_AT(v->character(), eng::Vec2(-200, 50));  // waits 0.5 s before it walks
     EXPECT_EQ(trackOf(v->character()), "Walk");
     until(tap + 1.12);
-    for (eng::Sprite* part : {v->backPart(), v->middlePart(), v->frontPart()}) EXPECT_AT(part, c.stand);
+    for (eng::Sprite* part : {v->backPart(), v->middlePart(), v->frontPart()}) EXPECT_NODE_AT(part, c.stand);
     EXPECT_GT(v->character()->getPositionX(), -200.0f);
 
     until(tap + 5.05);
     EXPECT_NE(v->character()->getPositionX(), 240.0f);
     until(tap + 5.12);
-    EXPECT_AT(v->character(), eng::Vec2(240, 50));
+    EXPECT_NODE_AT(v->character(), eng::Vec2(240, 50));
     EXPECT_EQ(trackOf(v->character()), "Idle_EB");
     EXPECT_TRUE(v->character()->getCurrent(0)->loop);
     EXPECT_TRUE(v->dragLocked());
@@ -115,7 +108,7 @@ TEST_F(FinalePlayTest, TheServingHintLoopsFromTheHomePointToTheCharacter) {
     EXPECT_LT(fromHome(), 25.0);
     EXPECT_EQ(hand->getLocalZOrder(), 5);
     until(start + 0.72);
-    EXPECT_AT(hand, eng::Vec2(253, 506));  // waits there 0.2 s
+    EXPECT_NODE_AT(hand, eng::Vec2(253, 506));  // waits there 0.2 s
     EXPECT_TRUE(hand->isVisible());
     // Then it is hidden, put back on the home point and shown again for the
     // next round.
@@ -176,14 +169,14 @@ TEST_P(FinaleDrag, TakesTheProductByItsBackPartAndSlidesItHomeWhenLetGo) {
     EXPECT_FALSE(v->hintHand()->isVisible());
     EXPECT_EQ(v->hintHand()->getNumberOfRunningActions(), 0u);
     EXPECT_EQ(v->fourthPart()->isVisible(), c.fourthStaysWhileDragged);
-    for (eng::Sprite* part : {v->backPart(), v->middlePart(), v->frontPart()}) EXPECT_AT(part, grab);
+    for (eng::Sprite* part : {v->backPart(), v->middlePart(), v->frontPart()}) EXPECT_NODE_AT(part, grab);
 
     // Move away from the character: the product follows, nothing is handed over.
     const eng::Vec2 away(620, 300);
     driver.tick();
     driver.move(world(away));
-    for (eng::Sprite* part : {v->backPart(), v->middlePart(), v->frontPart()}) EXPECT_AT(part, away);
-    EXPECT_AT(v->fingerProbe(), away);
+    for (eng::Sprite* part : {v->backPart(), v->middlePart(), v->frontPart()}) EXPECT_NODE_AT(part, away);
+    EXPECT_NODE_AT(v->fingerProbe(), away);
     EXPECT_FALSE(v->delivered());
 
     // Let go: back to the home point itself in 0.5 s.
@@ -198,7 +191,7 @@ TEST_P(FinaleDrag, TakesTheProductByItsBackPartAndSlidesItHomeWhenLetGo) {
     driver.up(world(v->backPart()->getPosition()));
     EXPECT_EQ(played("Tap Button.mp3"), 1u);
     until(release + 0.52);
-    for (eng::Sprite* part : {v->backPart(), v->middlePart(), v->frontPart()}) EXPECT_AT(part, home);
+    for (eng::Sprite* part : {v->backPart(), v->middlePart(), v->frontPart()}) EXPECT_NODE_AT(part, home);
     EXPECT_TRUE(v->fourthPart()->isVisible());
     EXPECT_TRUE(v->dragLocked());  // until the hint comes back, 0.1 s later
     until(release + 0.63);
@@ -224,10 +217,10 @@ TEST_F(FinalePlayTest, ATapOnTheBackPartIsAGrabAndARelease) {
     const eng::Vec2 at(v->backPart()->getPositionX() - 20, v->backPart()->getPositionY() + 20);
     driver.tap(world(at));
     EXPECT_EQ(played("Tap Button.mp3"), 1u);
-    EXPECT_AT(v->backPart(), at);
+    EXPECT_NODE_AT(v->backPart(), at);
     EXPECT_TRUE(v->snappingBack());
     until(now() + 0.55);
-    EXPECT_AT(v->backPart(), v->homePoint());
+    EXPECT_NODE_AT(v->backPart(), v->homePoint());
 }
 
 TEST_F(FinalePlayTest, ATouchThatStartsOffTheBackPartNeverMovesTheProduct) {
@@ -241,7 +234,7 @@ TEST_F(FinalePlayTest, ATouchThatStartsOffTheBackPartNeverMovesTheProduct) {
     driver.tick();
     driver.move(world(start.x - 30, start.y + 10));
     driver.up(world(start.x - 30, start.y + 10));
-    EXPECT_AT(v->backPart(), start);
+    EXPECT_NODE_AT(v->backPart(), start);
     EXPECT_FALSE(v->dragging());
     EXPECT_EQ(played("Tap Button.mp3"), 0u);
 }
@@ -295,7 +288,7 @@ TEST_P(FinaleHandOver, AtTheCharacterThankYouAndTheWalkOffThenTheServingFinish) 
     // Lifting the finger, or moving on, changes nothing now.
     driver.move(world(600, 200));
     driver.up(world(600, 200));
-    EXPECT_AT(v->frontPart(), Eat_View::kHandOverPoint);
+    EXPECT_NODE_AT(v->frontPart(), Eat_View::kHandOverPoint);
     EXPECT_FALSE(v->snappingBack());
 
     const eng::Vec2 hold(295, 458 + c.h);
@@ -314,9 +307,9 @@ TEST_P(FinaleHandOver, AtTheCharacterThankYouAndTheWalkOffThenTheServingFinish) 
     until(at + 5.45);
     EXPECT_FALSE(v->finished());
     until(at + 5.52);
-    EXPECT_AT(v->character(), eng::Vec2(240 + 700, 50));
+    EXPECT_NODE_AT(v->character(), eng::Vec2(240 + 700, 50));
     for (eng::Sprite* part : {v->backPart(), v->middlePart(), v->frontPart()})
-        EXPECT_AT(part, eng::Vec2(hold.x + 700, hold.y));
+        EXPECT_NODE_AT(part, eng::Vec2(hold.x + 700, hold.y));
     EXPECT_TRUE(v->finished());
     EXPECT_EQ(v->biteCount(), 0);  // only the eating finish sets the count
     const auto zoom = driver.recorder().soundsPlayed("ZInOut.mp3");
@@ -345,13 +338,13 @@ TEST_F(FinalePlayTest, TheFingerProbeKeepsItsPlaceBetweenDrags) {
     driver.tick();
     driver.move(world(600, 300));
     driver.up(world(600, 300));
-    EXPECT_AT(v->fingerProbe(), eng::Vec2(600, 300));
+    EXPECT_NODE_AT(v->fingerProbe(), eng::Vec2(600, 300));
     until(now() + 0.7);
     driver.down(world(v->backPart()->getPosition()));
-    EXPECT_AT(v->fingerProbe(), eng::Vec2(600, 300));  // a grab does not move it
+    EXPECT_NODE_AT(v->fingerProbe(), eng::Vec2(600, 300));  // a grab does not move it
     driver.tick();
     driver.move(world(610, 320));
-    EXPECT_AT(v->fingerProbe(), eng::Vec2(610, 320));
+    EXPECT_NODE_AT(v->fingerProbe(), eng::Vec2(610, 320));
 }
 
 TEST_F(FinalePlayTest, ABackKeyRightAfterTheServeChoiceLeavesAtOnce) {

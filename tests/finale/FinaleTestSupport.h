@@ -5,12 +5,9 @@
 // state a test sets, and helpers to find its nodes.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/Director.h"
 #include "engine/Node.h"
@@ -21,6 +18,7 @@
 #include "frame/GameState.h"
 #include "host/driver/Driver.h"
 #include "host/driver/ScriptedJava.h"
+#include "tests/support/GameTestSupport.h"
 #include "toolkit/GeneratorClass.h"
 
 namespace finaletest {
@@ -35,36 +33,18 @@ inline constexpr float kEps = 1e-3f;
 class FinaleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Director::getInstance()->reset();
-        resetGameState();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string file = "finale-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                           std::to_string(::getpid()) + ".txt";
-        for (char& c : file)
-            if (c == '/') c = '_';
-        settingsPath = (std::filesystem::temp_directory_path() / file).string();
-        std::filesystem::remove(settingsPath);
+        gametest::freshEngine();
+        settingsPath = gametest::freshSettingsFile("finale");
         eng::host::DriverOptions options;
         options.settingsFile = settingsPath;
         options.dt = kDt;
         driver.setOptions(options);
-        driver.setAppInitHook([] { appInitHook(nullptr); });
-        driver.setStateHook([] { return gameStateLine(); });
-        driver.setResetHook([] {
-            destroyAppDelegate();
-            resetGameState();
-        });
+        gametest::installGameHooks(driver);
         driver.reset();
-        ASSERT_TRUE(driver.launch());
-        driver.tick();
+        ASSERT_TRUE(gametest::launchAndTick(driver));
     }
 
-    void TearDown() override {
-        driver.reset();
-        eng::Director::getInstance()->reset();
-        std::error_code ec;
-        std::filesystem::remove(settingsPath, ec);
-    }
+    void TearDown() override { gametest::tearDownGame(driver, settingsPath); }
 
     eng::host::ScriptedJava& java() { return driver.java(); }
 
@@ -90,8 +70,7 @@ protected:
 
     // Advances until the finale has lived `t` seconds.
     void advanceTo(double t) {
-        const double target = t0 + t + kDt / 2;
-        while (driver.time() + 1e-9 < target) driver.tick();
+        gametest::tickUntil(driver, t0 + t + kDt / 2);
     }
 
     // The finale layer of the running scene (also during its fade in).
@@ -99,10 +78,7 @@ protected:
         eng::Node* scene = driver.runningScene();
         if (!scene) return nullptr;
         if (auto* fade = dynamic_cast<eng::TransitionFade*>(scene)) scene = fade->getInScene();
-        if (!scene) return nullptr;
-        for (eng::Node* child : scene->getChildren())
-            if (auto* layer = dynamic_cast<Eat_View*>(child)) return layer;
-        return nullptr;
+        return gametest::layerOf<Eat_View>(scene);
     }
 
     // ---- node queries (in the finale scene)

@@ -7,12 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/Director.h"
 #include "engine/Node.h"
@@ -27,6 +24,7 @@
 #include "host/driver/Driver.h"
 #include "host/driver/ScriptedJava.h"
 #include "levels/common/DecorationStep.h"
+#include "tests/support/GameTestSupport.h"
 #include "toolkit/GeneratorClass.h"
 
 namespace decotest {
@@ -42,40 +40,20 @@ inline constexpr double kSlack = 2.0 * kDt + 1e-6;
 class DecorationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        eng::Director::getInstance()->reset();
-        resetGameState();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string file = "deco-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                           std::to_string(::getpid()) + ".txt";
-        for (char& c : file)
-            if (c == '/') c = '_';
-        settingsPath = (std::filesystem::temp_directory_path() / file).string();
-        std::filesystem::remove(settingsPath);
+        gametest::freshEngine();
+        settingsPath = gametest::freshSettingsFile("deco");
         eng::host::DriverOptions options;
         options.settingsFile = settingsPath;
         options.dt = kDt;
         options.seed = 7;
         driver.setOptions(options);
-        driver.setAppInitHook([] { appInitHook(nullptr); });
-        driver.setStateHook([] { return gameStateLine(); });
-        driver.setJavaEventHook("loaded", [] { javaRewardAdLoaded(); });
-        driver.setJavaEventHook("failed", [] { javaRewardAdFailedToLoad(); });
-        driver.setJavaEventHook("earned", [] { javaUserEarnedReward(); });
-        driver.setResetHook([] {
-            destroyAppDelegate();
-            resetGameState();
-        });
+        gametest::installGameHooks(driver);
+        gametest::installRewardHooks(driver);
         driver.reset();
-        ASSERT_TRUE(driver.launch());
-        driver.tick();
+        ASSERT_TRUE(gametest::launchAndTick(driver));
     }
 
-    void TearDown() override {
-        driver.reset();
-        eng::Director::getInstance()->reset();
-        std::error_code ec;
-        std::filesystem::remove(settingsPath, ec);
-    }
+    void TearDown() override { gametest::tearDownGame(driver, settingsPath); }
 
     eng::host::ScriptedJava& java() { return driver.java(); }
 
@@ -121,19 +99,14 @@ protected:
     // Advances until the scene has lived `t` seconds: the tick stamped
     // t0 + t has run.
     void advanceTo(double t) {
-        const double target = t0 + t + kDt;
-        while (driver.time() + 1e-9 < target) driver.tick();
+        gametest::tickUntil(driver, t0 + t + kDt);
     }
     double sceneTime() const { return driver.time() - t0; }
 
     // The running scene's layer, as class L.
     template <class L>
     L* layer() const {
-        eng::Node* scene = driver.runningScene();
-        if (!scene) return nullptr;
-        for (eng::Node* child : scene->getChildren())
-            if (L* l = dynamic_cast<L*>(child)) return l;
-        return nullptr;
+        return gametest::layerOf<L>(driver.runningScene());
     }
 
     // ---- taps where a player sees a node

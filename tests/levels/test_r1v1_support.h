@@ -47,19 +47,6 @@ protected:
         driver.advance(kListReady + 2 * kFrame);
     }
 
-    // A hint hand has come out of its parking place.
-    bool hintShown() const {
-        for (const NodeInfo& h : hands())
-            if (h.position.x < 10000 && h.position.y < 5000) return true;
-        return false;
-    }
-    // Ticks until a hint shows (at most `limit` seconds); the time waited.
-    double waitForHint(double limit = 12) {
-        const double start = driver.time();
-        while (!hintShown() && driver.time() - start < limit) driver.tick();
-        EXPECT_TRUE(hintShown()) << "no hint within " << limit << " s";
-        return driver.time() - start;
-    }
 
     // Opens the list, taps flavour `n` and waits for the first hint.
     void startMixing(int n = 1) {

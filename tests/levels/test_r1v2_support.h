@@ -36,12 +36,6 @@ protected:
     }
 
     // ---- waiting
-    // A hint hand has come out of its parking place.
-    bool hintShown() const {
-        for (const NodeInfo& h : hands())
-            if (h.position.x < 10000 && h.position.y < 5000) return true;
-        return false;
-    }
     // Ticks until `ready` holds (at most `limit` seconds); the time waited.
     double waitFor(const std::function<bool()>& ready, double limit = 15, const char* what = "condition") {
         const double start = driver.time();
@@ -49,6 +43,7 @@ protected:
         EXPECT_TRUE(ready()) << "no " << what << " within " << limit << " s";
         return driver.time() - start;
     }
+    // Waits up to 15 s (the frame's own waitForHint waits 12).
     double waitForHint(double limit = 15) { return waitFor([this] { return hintShown(); }, limit, "hint"); }
     // The close button of the current popup is up and the stage takes taps.
     double waitForClose(double limit = 15) {

@@ -86,21 +86,6 @@ protected:
         driver.advance(1.0);
     }
 
-    // ---- the hint hand
-    // A hint hand has come out of its parking place.
-    bool hintShown() const {
-        for (const NodeInfo& h : hands())
-            if (h.position.x < 10000 && h.position.y < 5000) return true;
-        return false;
-    }
-    // Ticks until a hint shows (at most `limit` seconds); the time waited.
-    double waitForHint(double limit = 12) {
-        const double start = driver.time();
-        while (!hintShown() && driver.time() - start < limit) driver.tick();
-        EXPECT_TRUE(hintShown()) << "no hint within " << limit << " s";
-        return driver.time() - start;
-    }
-
     // ---- the player's moves
     // Drags what lies at `from` onto `to` in one move (the drop happens at
     // that move) and lets go.

@@ -21,6 +21,7 @@
 #include "host/driver/Query.h"
 #include "host/driver/ScriptedJava.h"
 #include "host/driver/Trace.h"
+#include "tests/support/GameTestSupport.h"
 #include "toolkit/GeneratorClass.h"
 
 namespace steptest {
@@ -48,8 +49,7 @@ protected:
         for (const auto& [event, hook] : game.javaEvents) driver.setJavaEventHook(event, hook);
         driver.setResetHook(game.teardown);
         driver.reset();
-        ASSERT_TRUE(driver.launch());
-        driver.tick();
+        ASSERT_TRUE(gametest::launchAndTick(driver));
     }
 
     void TearDown() override {
@@ -76,11 +76,7 @@ protected:
     // The running scene's layer of class L, or null.
     template <class L>
     L* layer() const {
-        eng::Node* scene = driver.runningScene();
-        if (!scene) return nullptr;
-        for (eng::Node* child : scene->getChildren())
-            if (auto* l = dynamic_cast<L*>(child)) return l;
-        return nullptr;
+        return gametest::layerOf<L>(driver.runningScene());
     }
 
     // ---- what is on screen
@@ -98,6 +94,19 @@ protected:
     static eng::Vec2 centre(eng::Node* node) { return eng::host::describe(node).worldCenter; }
     // The hint hands now on screen.
     std::vector<NodeInfo> hands() const { return driver.findByTag(GeneratorClass::kHintHandTag); }
+    // A hint hand has come out of its parking place.
+    bool hintShown() const {
+        for (const NodeInfo& h : hands())
+            if (h.position.x < 10000 && h.position.y < 5000) return true;
+        return false;
+    }
+    // Ticks until a hint shows (at most `limit` seconds); the time waited.
+    double waitForHint(double limit = 12) {
+        const double start = driver.time();
+        while (!hintShown() && driver.time() - start < limit) driver.tick();
+        EXPECT_TRUE(hintShown()) << "no hint within " << limit << " s";
+        return driver.time() - start;
+    }
 
     // ---- time
     // Advances to `t` seconds after `start` (driver time).

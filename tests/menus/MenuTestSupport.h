@@ -6,12 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "engine/Director.h"
 #include "engine/Events.h"
@@ -22,6 +19,7 @@
 #include "frame/GameState.h"
 #include "host/driver/Driver.h"
 #include "host/driver/ScriptedJava.h"
+#include "tests/support/GameTestSupport.h"
 
 namespace menutest {
 
@@ -36,31 +34,14 @@ protected:
     static constexpr double kSlack = 2.0 * kDt + 1e-6;
 
     void SetUp() override {
-        eng::Director::getInstance()->reset();
-        resetGameState();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string file = "menus-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                           std::to_string(::getpid()) + ".txt";
-        for (char& c : file)
-            if (c == '/') c = '_';
-        settingsPath = (std::filesystem::temp_directory_path() / file).string();
-        std::filesystem::remove(settingsPath);
+        gametest::freshEngine();
+        settingsPath = gametest::freshSettingsFile("menus");
         configure(eng::Size(768, 1024));
-        driver.setAppInitHook([] { appInitHook(nullptr); });
-        driver.setStateHook([] { return gameStateLine(); });
-        driver.setResetHook([] {
-            destroyAppDelegate();
-            resetGameState();
-        });
+        gametest::installGameHooks(driver);
         driver.reset();
     }
 
-    void TearDown() override {
-        driver.reset();
-        eng::Director::getInstance()->reset();
-        std::error_code ec;
-        std::filesystem::remove(settingsPath, ec);
-    }
+    void TearDown() override { gametest::tearDownGame(driver, settingsPath); }
 
     void configure(eng::Size frame) {
         eng::host::DriverOptions options;
@@ -75,8 +56,7 @@ protected:
     // Boots the game and runs the first tick, in which the start scene
     // enters (its clock starts at 0).
     void launch() {
-        ASSERT_TRUE(driver.launch());
-        driver.tick();
+        ASSERT_TRUE(gametest::launchAndTick(driver));
     }
 
     // Ticks until the running scene (after any fade) is `name`; false after
@@ -117,8 +97,7 @@ protected:
     // run or replace event) has lived `t` seconds: the tick stamped t0 + t
     // has run. Events of that tick are stamped t0 + t.
     void advanceTo(double t0, double t) {
-        const double target = t0 + t + kDt;
-        while (driver.time() + 1e-9 < target) driver.tick();
+        gametest::tickUntil(driver, t0 + t + kDt);
     }
 
     // ---- recorder

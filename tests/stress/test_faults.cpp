@@ -91,18 +91,25 @@ protected:
         s.driver.tap(close->worldCenter);
         s.driver.advance(3.1);
     }
+    // Whether flavour `n` shows its lock badge; where its button is.
+    static bool locked(GameSession& s, int n, Vec2* at = nullptr) {
+        std::optional<NodeInfo> button = s.driver.firstByImage("common_flavor_panel_" + std::to_string(n) + ".png");
+        if (!button) return false;
+        if (at) *at = button->worldCenter;
+        for (eng::Node* child : button->node->getChildren()) {
+            const NodeInfo badge = eng::host::describe(child);
+            if (badge.image == "videoadbtn.png" && badge.effectiveVisible) return true;
+        }
+        return false;
+    }
     // The first flavour on the screen that shows a lock badge: its number
     // (0 when none) and where it is.
     static int lockedFlavour(GameSession& s, Vec2* at = nullptr) {
         for (int n = 1; n <= 8; ++n) {
-            std::optional<NodeInfo> button = s.driver.firstByImage("common_flavor_panel_" + std::to_string(n) + ".png");
-            if (!button || !stress::onScreen(button->worldCenter)) continue;
-            for (eng::Node* child : button->node->getChildren()) {
-                const NodeInfo badge = eng::host::describe(child);
-                if (badge.image == "videoadbtn.png" && badge.effectiveVisible) {
-                    if (at) *at = button->worldCenter;
-                    return n;
-                }
+            Vec2 p;
+            if (locked(s, n, &p) && stress::onScreen(p)) {
+                if (at) *at = p;
+                return n;
             }
         }
         return 0;
@@ -160,8 +167,7 @@ TEST_F(Faults, SettingsThatCannotBeWrittenLeaveTheGamePlayingAndTheUnlockKeptFor
         EXPECT_EQ(s.driver.sceneName(), "R1V1");
         // The game plays on: the unlocked flavour is chosen and the mixing
         // starts (its first hint hand comes out).
-        Vec2 at;
-        EXPECT_NE(lockedFlavour(s, &at), n);
+        EXPECT_FALSE(locked(s, n));
         std::optional<NodeInfo> flavour = s.driver.firstByImage("common_flavor_panel_" + std::to_string(n) + ".png");
         ASSERT_TRUE(flavour.has_value());
         s.driver.tap(flavour->worldCenter);
@@ -182,8 +188,8 @@ TEST_F(Faults, SettingsThatCannotBeWrittenLeaveTheGamePlayingAndTheUnlockKeptFor
         ASSERT_TRUE(s.runUntilScene("LevelScreen", 3));
         s.driver.advance(1);
         enterLevel1(s);
-        const int stillLocked = lockedFlavour(s);
-        EXPECT_NE(stillLocked, n) << "flavour " << n << " shows its lock again in the same run";
+        EXPECT_NE(lockedFlavour(s), 0) << "the other flavours lost their locks";
+        EXPECT_FALSE(locked(s, n)) << "flavour " << n << " shows its lock again in the same run";
     }
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(fs::exists(path));

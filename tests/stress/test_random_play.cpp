@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/Director.h"
+#include "engine/Events.h"
 #include "engine/Ref.h"
 #include "engine/Settings.h"
 #include "frame/GameState.h"
@@ -91,10 +92,10 @@ public:
         GameSession session(settings_, seed_);
         s_ = &session;
         baseline_ = eng::Ref::liveCount();
-        while (ticks_ * stress::kDt < seconds_ && !::testing::Test::HasFatalFailure()) {
+        while (simulated_ < seconds_ && !::testing::Test::HasFatalFailure()) {
             startLife();
             if (::testing::Test::HasFatalFailure()) break;
-            while (ticks_ * stress::kDt < seconds_ && !eng::Director::getInstance()->hasEnded()) {
+            while (simulated_ < seconds_ && !eng::Director::getInstance()->hasEnded()) {
                 act();
                 follow();
                 if (::testing::Test::HasFailure()) break;
@@ -102,7 +103,7 @@ public:
             endLife();
             if (::testing::Test::HasFailure()) break;
         }
-        report_.simulated = ticks_ * stress::kDt;
+        report_.simulated = simulated_;
         s_ = nullptr;
         return report_;
     }
@@ -136,7 +137,7 @@ private:
     void tick(int frames = 1) {
         for (int i = 0; i < frames && !eng::Director::getInstance()->hasEnded(); ++i) {
             d().tick();
-            ++ticks_;
+            simulated_ += d().dt();
             follow();
         }
     }
@@ -195,14 +196,17 @@ private:
     void startLife() {
         ++report_.lives;
         lastEvent_ = 0;
+        lastInput_ = -1;  // the clock starts again with the app
         levelSelectAt_.reset();
         foreignSince_.reset();
         // Sometimes the interstitial is ready (a fast start bar), sometimes
         // not; sometimes there is no Java side at all.
         if (chance(0.7)) d().java().setAnswer("isLoadinterstitialAd", "YES");
         if (chance(0.1)) d().javaNone();
+        // The Java side may report before the app has even run.
+        if (chance(0.2)) postJavaEvents();
         ASSERT_TRUE(s_->launch()) << "the launch failed";
-        ++ticks_;
+        simulated_ += d().dt();
         follow();
     }
 
@@ -211,10 +215,13 @@ private:
         EXPECT_TRUE(java.faults().empty()) << "the game misused the Java side: " << java.faults().front();
         EXPECT_EQ(java.liveLocalRefs(), 0u) << "local references left by the game";
         EXPECT_EQ(java.liveStringChars(), 0u) << "string characters never released by the game";
-        // The scripted Java side back and the seed of the next life.
+        // The scripted Java side back, the seed of the next life and the
+        // screen of another phone (the design space stays 768 x 1024).
+        static const eng::Size kScreens[] = {{768, 1024}, {1080, 1920}, {720, 1280}, {1536, 2048}, {480, 800}};
         stress::DriverOptions o = d().options();
         o.scriptedJava = true;
         o.seed = seed_ + static_cast<std::uint32_t>(report_.lives);
+        o.frame = kScreens[pick(5)];
         d().setOptions(o);
         d().reset();
         EXPECT_EQ(eng::Ref::liveCount(), baseline_)
@@ -324,6 +331,10 @@ private:
             {1, &RandomPlayer::leaveAndReturn},
             {3, &RandomPlayer::javaEvent},
             {2, &RandomPlayer::javaScript},
+            {2, &RandomPlayer::twoFingers},
+            {0.7, &RandomPlayer::cancelledTouch},
+            {0.7, &RandomPlayer::hitch},
+            {0.3, &RandomPlayer::menuKey},
         };
         double total = 0;
         for (const Choice& c : choices) total += c.weight;
@@ -429,7 +440,7 @@ private:
         if (!g) {
             int ticked = 0;
             g = stress::watchHint(d(), 70, ticked);
-            ticks_ += ticked;
+            simulated_ += ticked * d().dt();
             follow();
             if (!g) return;
             if (hintScene_ != d().sceneName()) hints_.clear();
@@ -681,16 +692,80 @@ private:
         if (chance(0.4)) javaEvent();
         for (int i = 0, n = pick(120); i < n; ++i) {
             d().tick();
-            ++ticks_;
+            simulated_ += d().dt();
         }
         d().foreground();
         wait(uniform(0, 1));
     }
-    void javaEvent() {
+    // A second finger: two touches at once, moved together, lifted in
+    // either order (the driver's own touches are one finger at a time, so
+    // these go to the dispatcher directly, with ids of their own).
+    void twoFingers() {
+        std::vector<NodeInfo> nodes = targets();
+        const Vec2 a = nodes.empty() ? anywhere() : jitter(weighted(nodes).worldCenter, 6);
+        const Vec2 b = nodes.empty() ? anywhere() : jitter(weighted(nodes).worldCenter, 6);
+        if (inLaterLevel(a) || inLaterLevel(b)) return;
+        auto& events = eng::EventDispatcher::instance();
+        const int ia = nextFinger_++, ib = nextFinger_++;
+        input();
+        events.dispatchTouchBegan(ia, a);
+        if (chance(0.5)) tick();
+        events.dispatchTouchBegan(ib, b);
+        const Vec2 to = anywhere();
+        for (int i = 1, n = pick(40); i <= n && !eng::Director::getInstance()->hasEnded(); ++i) {
+            tick();
+            input();
+            const float f = static_cast<float>(i) / static_cast<float>(n);
+            events.dispatchTouchMoved(ia, Vec2(a.x + (to.x - a.x) * f, a.y + (to.y - a.y) * f));
+            events.dispatchTouchMoved(ib, jitter(b, 10));
+        }
+        if (chance(0.5)) {
+            events.dispatchTouchEnded(ia, to);
+            events.dispatchTouchEnded(ib, b);
+        } else {
+            events.dispatchTouchEnded(ib, b);
+            events.dispatchTouchEnded(ia, to);
+        }
+        wait(uniform(0, 0.5));
+    }
+    // A touch the system takes away (a call comes in, a system gesture).
+    void cancelledTouch() {
+        std::vector<NodeInfo> nodes = targets();
+        const Vec2 a = nodes.empty() ? anywhere() : jitter(weighted(nodes).worldCenter, 6);
+        if (inLaterLevel(a)) return;
+        auto& events = eng::EventDispatcher::instance();
+        const int id = nextFinger_++;
+        input();
+        events.dispatchTouchBegan(id, a);
+        for (int i = 0, n = pick(20); i < n; ++i) {
+            tick();
+            events.dispatchTouchMoved(id, jitter(a, 30));
+        }
+        events.dispatchTouchCancelled(id, a);
+        wait(uniform(0, 0.5));
+    }
+    // One long frame, as after a hitch of the phone.
+    void hitch() {
+        const float dt = d().dt();
+        d().setDt(static_cast<float>(uniform(0.05, 0.6)));
+        tick();
+        d().setDt(dt);
+    }
+    // The menu key, which the game does not use.
+    void menuKey() {
+        input();
+        eng::EventDispatcher::instance().dispatchKeyPressed(eng::KeyCode::KEY_MENU);
+        eng::EventDispatcher::instance().dispatchKeyReleased(eng::KeyCode::KEY_MENU);
+    }
+
+    void postJavaEvents() {
         static const char* kinds[] = {"loaded", "failed", "earned"};
         input();
         d().javaEvent(kinds[pick(3)]);
         if (chance(0.2)) d().javaEvent(kinds[pick(3)]);  // two at once
+    }
+    void javaEvent() {
+        postJavaEvents();
         if (chance(0.5)) tick(pick(3));
     }
     void javaScript() {
@@ -734,7 +809,8 @@ private:
     std::string settings_;
     GameSession* s_ = nullptr;
     RunReport report_;
-    long long ticks_ = 0;
+    int nextFinger_ = 1000000;  // ids of the touches given to the dispatcher directly
+    double simulated_ = 0;  // seconds ticked, also while in the background
     std::size_t baseline_ = 0;
     std::size_t lastEvent_ = 0;
     double lastInput_ = -1;

@@ -1,0 +1,332 @@
+// What the scenes of levels 1 and 2 and the finale cost on this machine,
+// each beside the 16.7 ms frame of a 60 fps phone:
+//   - BM_SceneFrame/NAME: one frame of the scene at its busiest moment. The
+//     busiest moment is found by playing the tour scenario once and weighing
+//     every frame by what the engine has to update (running actions and
+//     nodes in the scene); the benchmark then plays the tour again to the
+//     start of the scene's heaviest half second and times those 30 frames.
+//     The finale is also timed while a child eats it (a bite every 0.25 s).
+//   - BM_SceneCreate/NAME: createScene and the first frame of the scene
+//     (which releases the scene it replaces).
+//   - BM_Bite: one bite of the finale's eating (the touch, its crumbs and
+//     the erasing of the canvas), without the frame.
+//   - BM_TourPeakMemory: the peak resident memory of game-host playing the
+//     whole tour (snapshots included), measured on a child process.
+// Counters: budget_pct is the mean time per iteration as a percentage of
+// 16.7 ms; max_us the slowest single iteration.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Action.h"
+#include "engine/Director.h"
+#include "engine/Scene.h"
+#include "finale/Eat_View.h"
+#include "frame/GameState.h"
+#include "levels/level12/R1V1.h"
+#include "levels/level12/R1V2.h"
+#include "levels/level12/R1V3.h"
+#include "levels/level12/R2View2.h"
+#include "levels/level12/R2View3.h"
+#include "menus/LevelScreen.h"
+#include "tests/stress/GameDrive.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using stress::GameSession;
+
+constexpr double kFrameBudget = 1.0 / 60;  // seconds
+constexpr int kWindow = 30;                // frames timed per scene
+// From the finale's opening: the eat button is in at 1.6 s; input is back
+// 1.25 s after the tap.
+constexpr double kEatReady = 1.6;
+constexpr double kEatingStarts = 1.25;
+constexpr int kBiteEvery = 15;  // frames between a child's bites
+
+std::string tourPath() { return stress::sourcePath("tests/scenarios/tour.script"); }
+
+// What the engine has to update in a frame: its running actions and the
+// nodes of the running scene.
+std::size_t load(const eng::host::Driver& d) {
+    std::size_t nodes = 0;
+    if (eng::Node* scene = d.runningScene()) scene->visitInDrawOrder([&](eng::Node*) { ++nodes; });
+    return eng::ActionManager::instance().size() + nodes;
+}
+
+// Per scene, the time at which its heaviest 30-frame window of the tour
+// starts (a window lies inside one scene, with no fade running).
+const std::map<std::string, double>& busiest() {
+    static const std::map<std::string, double> found = [] {
+        std::map<std::string, double> start;
+        std::map<std::string, std::size_t> best;
+        GameSession s;
+        if (!s.driver.launch()) return start;
+        eng::host::ParsedScript tour = eng::host::parseScript(stress::readText(tourPath()));
+        struct Frame {
+            std::string scene;
+            double time;
+            std::size_t load;
+        };
+        std::deque<Frame> window;
+        std::size_t sum = 0;
+        auto sample = [&] {
+            const bool fading = eng::Director::getInstance()->isInTransition();
+            Frame f{fading ? std::string() : s.driver.sceneName(), s.driver.time(), load(s.driver)};
+            if (!window.empty() && window.back().scene != f.scene) {
+                window.clear();
+                sum = 0;
+            }
+            window.push_back(f);
+            sum += f.load;
+            if (window.size() > static_cast<std::size_t>(kWindow)) {
+                sum -= window.front().load;
+                window.pop_front();
+            }
+            if (window.size() == static_cast<std::size_t>(kWindow) && !f.scene.empty() && sum > best[f.scene]) {
+                best[f.scene] = sum;
+                start[f.scene] = window.front().time;
+            }
+        };
+        using Op = eng::host::ScriptCommand::Op;
+        for (const auto& c : tour.commands) {
+            if (c.op == Op::Snapshot || c.op == Op::Dump) continue;
+            if (c.op == Op::Wait && !c.numbers.empty()) {
+                for (int i = eng::host::Driver::framesFor(c.numbers[0], stress::kDt); i > 0; --i) {
+                    sample();
+                    s.driver.tick();
+                }
+            } else {
+                eng::host::runScript(s.driver, {c});
+            }
+        }
+        return start;
+    }();
+    return found;
+}
+
+// A fresh game played along the tour until the clock reads `t`.
+std::unique_ptr<GameSession> tourTo(double t) {
+    auto s = std::make_unique<GameSession>();
+    if (!s->driver.launch()) return nullptr;
+    if (!stress::runScriptUntil(s->driver, tourPath(), t)) return nullptr;
+    return s;
+}
+
+Eat_View* finale(const GameSession& s) {
+    eng::Node* scene = s.driver.runningScene();
+    if (!scene) return nullptr;
+    for (eng::Node* child : scene->getChildren())
+        if (auto* v = dynamic_cast<Eat_View*>(child)) return v;
+    return nullptr;
+}
+
+// Level 1's finale in eating mode, input back: the tour to the finale,
+// then the eat button. Null when the finale was not reached.
+std::unique_ptr<GameSession> eatingFinale() {
+    auto s = std::make_unique<GameSession>();
+    if (!s->driver.launch()) return nullptr;
+    // The tour up to the finale of level 1 (its snapshot there).
+    if (!stress::runScriptUntil(s->driver, tourPath(), 0, "16-level1-finale")) return nullptr;
+    if (!s->runUntilScene("Eat_View", 5)) return nullptr;
+    const double opened = s->driver.time();
+    s->until(opened + kEatReady);
+    Eat_View* v = finale(*s);
+    if (!v || !v->eatButton()) return nullptr;
+    const eng::Size size = v->eatButton()->getContentSize();
+    s->driver.tap(v->eatButton()->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2)));
+    s->driver.advance(kEatingStarts);
+    return v->modeChosen() ? std::move(s) : nullptr;
+}
+// Where a bite lands: the middle of the product.
+eng::Vec2 bitePoint(Eat_View* v) {
+    eng::Sprite* p = v->middlePart();
+    if (!p) return eng::Vec2(384, 400);
+    const eng::Size size = p->getContentSize();
+    return p->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
+}
+
+void report(benchmark::State& state, double total, double slowest) {
+    const double per = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
+    state.counters["budget_pct"] = per / kFrameBudget * 100;
+    state.counters["max_us"] = slowest * 1e6;
+}
+
+template <class Fn>
+void timed(benchmark::State& state, Fn&& fn) {
+    double total = 0, slowest = 0;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        fn();
+        const double dt = std::chrono::duration<double>(Clock::now() - a).count();
+        total += dt;
+        slowest = std::max(slowest, dt);
+    }
+    report(state, total, slowest);
+}
+
+// ---- one frame of a scene at its busiest ------------------------------------------------
+void BM_SceneFrame(benchmark::State& state, const std::string& scene) {
+    const auto& points = busiest();
+    auto it = points.find(scene);
+    if (it == points.end()) {
+        state.SkipWithError(("the tour never shows " + scene).c_str());
+        return;
+    }
+    std::unique_ptr<GameSession> s = tourTo(it->second);
+    if (!s || s->driver.sceneName() != scene) {
+        state.SkipWithError(("the tour did not reach " + scene + " again").c_str());
+        return;
+    }
+    state.SetLabel("from " + std::to_string(it->second) + " s of the tour");
+    timed(state, [&] { s->driver.tick(); });
+}
+
+// The finale while a child eats it: a bite every quarter of a second.
+void BM_SceneFrameEating(benchmark::State& state) {
+    std::unique_ptr<GameSession> s = eatingFinale();
+    Eat_View* v = s ? finale(*s) : nullptr;
+    if (!v) {
+        state.SkipWithError("the tour did not reach level 1's finale");
+        return;
+    }
+    const eng::Vec2 at = bitePoint(v);
+    int frame = 0;
+    timed(state, [&] {
+        if (frame++ % kBiteEvery == 0) s->driver.tap(at);
+        s->driver.tick();
+    });
+}
+
+// ---- creating a scene ----------------------------------------------------------------------
+void BM_SceneCreate(benchmark::State& state, eng::Scene* (*create)(), int level, int route) {
+    GameSession s;
+    if (!s.toLevelSelect()) {
+        state.SkipWithError("the level select was not reached");
+        return;
+    }
+    eng::Director* director = eng::Director::getInstance();
+    timed(state, [&] {
+        LEVEL = level;
+        LEVEL_NO = route;
+        director->replaceScene(create());
+        s.driver.tick();
+    });
+}
+
+// ---- a bite ------------------------------------------------------------------------------
+void BM_Bite(benchmark::State& state) {
+    std::unique_ptr<GameSession> s = eatingFinale();
+    Eat_View* v = s ? finale(*s) : nullptr;
+    if (!v) {
+        state.SkipWithError("the tour did not reach level 1's finale");
+        return;
+    }
+    const eng::Vec2 at = bitePoint(v);
+    int n = 0;
+    double total = 0, slowest = 0;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        s->driver.tap(at);
+        const double dt = std::chrono::duration<double>(Clock::now() - a).count();
+        total += dt;
+        slowest = std::max(slowest, dt);
+        // The crumbs of earlier bites are let go now and then, untimed.
+        if (++n % 60 == 0) {
+            state.PauseTiming();
+            s->driver.advance(2);
+            state.ResumeTiming();
+        }
+    }
+    report(state, total, slowest);
+    if (v->finished()) state.SetLabel("the eating finished during the run");
+}
+
+// ---- the tour's peak memory ---------------------------------------------------------------
+// game-host beside this program plays the tour; its peak resident set comes
+// back with its exit.
+void BM_TourPeakMemory(benchmark::State& state) {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::filesystem::path host = self.parent_path() / "game-host";
+    if (ec || !std::filesystem::exists(host)) {
+        state.SkipWithError("no game-host beside the benchmarks");
+        return;
+    }
+    const std::string snapshots = stress::tempPath("bench-tour-snapshots");
+    const std::string script = tourPath();
+    for (auto _ : state) {
+        std::vector<std::string> args = {host.string(), "--script", script, "--settings", "", "--seed", "1",
+                                         "--snapshots", snapshots};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, host.c_str(), &files, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&files);
+        if (rc != 0) {
+            state.SkipWithError("game-host could not be started");
+            return;
+        }
+        int status = 0;
+        rusage usage{};
+        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("game-host did not play the tour to its end");
+            return;
+        }
+        state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
+    }
+    std::filesystem::remove_all(snapshots, ec);
+}
+
+}  // namespace
+
+BENCHMARK(BM_TourPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(BM_SceneFrame, LevelScreen, std::string("LevelScreen"))
+    ->Iterations(kWindow)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SceneFrame, R1V1, std::string("R1V1"))
+    ->Iterations(kWindow)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SceneFrame, R1V2, std::string("R1V2"))
+    ->Iterations(kWindow)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SceneFrame, R1V3, std::string("R1V3"))
+    ->Iterations(kWindow)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SceneFrame, R2View2, std::string("R2View2"))
+    ->Iterations(kWindow)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SceneFrame, R2View3, std::string("R2View3"))
+    ->Iterations(kWindow)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SceneFrame, Eat_View, std::string("Eat_View"))
+    ->Iterations(kWindow)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneFrameEating)->Name("BM_SceneFrame/Eat_View_eating")
+    ->Iterations(120)->Repetitions(5)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_CAPTURE(BM_SceneCreate, R1V1_street, &R1V1::createScene, 1, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SceneCreate, R1V1_beach, &R1V1::createScene, 2, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SceneCreate, R1V2, &R1V2::createScene, 1, 6)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SceneCreate, R1V3, &R1V3::createScene, 1, 11)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SceneCreate, R2View2, &R2View2::createScene, 2, 7)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SceneCreate, R2View3, &R2View3::createScene, 2, 12)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SceneCreate, Eat_View_level1, &Eat_View::createScene, 1, 16)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SceneCreate, Eat_View_level2, &Eat_View::createScene, 2, 16)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_Bite)->Unit(benchmark::kMicrosecond);
