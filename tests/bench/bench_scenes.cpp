@@ -8,12 +8,15 @@
 //     The finale is also timed while a child eats it (a bite every 0.25 s).
 //   - BM_SceneCreate/NAME: createScene and the first frame of the scene
 //     (which releases the scene it replaces).
+//   - BM_EatBake: the finale's frame that bakes the product into the new
+//     screen-sized eating canvas (after the eat button).
 //   - BM_Bite: one bite of the finale's eating (the touch, its crumbs and
 //     the erasing of the canvas), without the frame.
 //   - BM_TourPeakMemory: the peak resident memory of game-host playing the
 //     whole tour (snapshots included), measured on a child process.
 // Counters: budget_pct is the mean time per iteration as a percentage of
-// 16.7 ms; max_us the slowest single iteration.
+// 16.7 ms; first_us the first iteration (cold), max_us and p99_us the
+// slowest single iteration and the 99th percentile.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -162,23 +165,35 @@ eng::Vec2 bitePoint(Eat_View* v) {
     return p->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2));
 }
 
-void report(benchmark::State& state, double total, double slowest) {
-    const double per = state.iterations() ? total / static_cast<double>(state.iterations()) : 0;
+// Times of single iterations, for the slowest one and the 99th percentile.
+struct Times {
+    std::vector<double> all;
+    double total = 0;
+    void add(double dt) {
+        all.push_back(dt);
+        total += dt;
+    }
+};
+
+void report(benchmark::State& state, Times& t) {
+    const double per = t.all.empty() ? 0 : t.total / static_cast<double>(t.all.size());
     state.counters["budget_pct"] = per / kFrameBudget * 100;
-    state.counters["max_us"] = slowest * 1e6;
+    if (t.all.empty()) return;
+    state.counters["first_us"] = t.all.front() * 1e6;
+    std::sort(t.all.begin(), t.all.end());
+    state.counters["max_us"] = t.all.back() * 1e6;
+    state.counters["p99_us"] = t.all[std::min(t.all.size() - 1, t.all.size() * 99 / 100)] * 1e6;
 }
 
 template <class Fn>
 void timed(benchmark::State& state, Fn&& fn) {
-    double total = 0, slowest = 0;
+    Times t;
     for (auto _ : state) {
         const auto a = Clock::now();
         fn();
-        const double dt = std::chrono::duration<double>(Clock::now() - a).count();
-        total += dt;
-        slowest = std::max(slowest, dt);
+        t.add(std::chrono::duration<double>(Clock::now() - a).count());
     }
-    report(state, total, slowest);
+    report(state, t);
 }
 
 // ---- one frame of a scene at its busiest ------------------------------------------------
@@ -230,6 +245,46 @@ void BM_SceneCreate(benchmark::State& state, eng::Scene* (*create)(), int level,
     });
 }
 
+// ---- the eat button: the frame that bakes the eating canvas ----------------------------------
+// After the tap on the eat button the product slides home and, in one
+// frame, is baked into a new screen-sized canvas: that frame is timed (a
+// fresh finale is opened for each, untimed).
+void BM_EatBake(benchmark::State& state, int level) {
+    GameSession s;
+    if (!s.toLevelSelect()) {
+        state.SkipWithError("the level select was not reached");
+        return;
+    }
+    eng::Director* director = eng::Director::getInstance();
+    Times t;
+    for (auto _ : state) {
+        LEVEL = level;
+        LEVEL_NO = 16;
+        director->replaceScene(Eat_View::createScene());
+        s.driver.advance(kEatReady + 0.1);
+        Eat_View* v = finale(s);
+        if (!v || !v->eatButton()) {
+            state.SkipWithError("no eat button");
+            return;
+        }
+        const eng::Size size = v->eatButton()->getContentSize();
+        s.driver.tap(v->eatButton()->convertToWorldSpace(eng::Vec2(size.width / 2, size.height / 2)));
+        double baking = -1;
+        for (int i = 0; i < 600 && !v->canvas(); ++i) {
+            const auto a = Clock::now();
+            s.driver.tick();
+            baking = std::chrono::duration<double>(Clock::now() - a).count();
+        }
+        if (!v->canvas()) {
+            state.SkipWithError("the eating canvas was never baked");
+            return;
+        }
+        state.SetIterationTime(baking);
+        t.add(baking);
+    }
+    report(state, t);
+}
+
 // ---- a bite ------------------------------------------------------------------------------
 void BM_Bite(benchmark::State& state) {
     std::unique_ptr<GameSession> s = eatingFinale();
@@ -240,13 +295,11 @@ void BM_Bite(benchmark::State& state) {
     }
     const eng::Vec2 at = bitePoint(v);
     int n = 0;
-    double total = 0, slowest = 0;
+    Times t;
     for (auto _ : state) {
         const auto a = Clock::now();
         s->driver.tap(at);
-        const double dt = std::chrono::duration<double>(Clock::now() - a).count();
-        total += dt;
-        slowest = std::max(slowest, dt);
+        t.add(std::chrono::duration<double>(Clock::now() - a).count());
         // The crumbs of earlier bites are let go now and then, untimed.
         if (++n % 60 == 0) {
             state.PauseTiming();
@@ -254,7 +307,7 @@ void BM_Bite(benchmark::State& state) {
             state.ResumeTiming();
         }
     }
-    report(state, total, slowest);
+    report(state, t);
     if (v->finished()) state.SetLabel("the eating finished during the run");
 }
 
@@ -329,4 +382,6 @@ BENCHMARK_CAPTURE(BM_SceneCreate, R2View3, &R2View3::createScene, 2, 12)->Unit(b
 BENCHMARK_CAPTURE(BM_SceneCreate, Eat_View_level1, &Eat_View::createScene, 1, 16)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SceneCreate, Eat_View_level2, &Eat_View::createScene, 2, 16)->Unit(benchmark::kMicrosecond);
 
+BENCHMARK_CAPTURE(BM_EatBake, level1, 1)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_EatBake, level2, 2)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bite)->Unit(benchmark::kMicrosecond);

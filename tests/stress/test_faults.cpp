@@ -188,7 +188,9 @@ TEST_F(Faults, SettingsThatCannotBeWrittenLeaveTheGamePlayingAndTheUnlockKeptFor
         ASSERT_TRUE(s.runUntilScene("LevelScreen", 3));
         s.driver.advance(1);
         enterLevel1(s);
-        EXPECT_NE(lockedFlavour(s), 0) << "the other flavours lost their locks";
+        int others = 0;
+        for (int k = 1; k <= 8; ++k) others += k != n && locked(s, k);
+        EXPECT_GT(others, 0) << "the other flavours lost their locks";
         EXPECT_FALSE(locked(s, n)) << "flavour " << n << " shows its lock again in the same run";
     }
     const std::string err = ::testing::internal::GetCapturedStderr();
