@@ -10,7 +10,7 @@
 //     1. the engine layer's set-up (false when it fails); the visible size;
 //     2. a keyboard listener and a swallowing one-by-one touch listener on
 //        the layer; the event dispatcher switched on;
-//     3. the spec's ad calls, in the spec's order;
+//     3. the ad calls listed in stepSpec(), in their order;
 //     4. WHICHLEVEL_NO = spec.whichLevel when it is not 0 and
 //        recordsWhichLevel() agrees;
 //     5. buildScene(): the scene's nodes, in the scene's own order. It calls
@@ -110,7 +110,7 @@ public:
     void onUserEarnedReward() override;
 
     // "ParticleSound2.mp3" and a "ToolFin_5.plist" burst at `point` (layer
-    // space), scaled by (SCALE_RATIO_X, SCALE_RATIO_Y), at the spec's z.
+    // space), scaled by (SCALE_RATIO_X, SCALE_RATIO_Y), at stepSpec().particleZ.
     void show_particle(eng::Vec2 point);
     // A random praise clip "vac_snd_N.mp3" (N 1..17) at volume 1, whatever
     // MUSIC is.
