@@ -10,6 +10,7 @@
 //     (which releases the scene it replaces).
 //   - BM_EatBake: the finale's frame that bakes the product into the new
 //     screen-sized eating canvas (after the eat button).
+//   - BM_EatCanvasAlone: of that, the new canvas alone (made and let go).
 //   - BM_Bite: one bite of the finale's eating (the touch, its crumbs and
 //     the erasing of the canvas), without the frame.
 //   - BM_TourPeakMemory: the peak resident memory of game-host playing the
@@ -37,6 +38,8 @@
 
 #include "engine/Action.h"
 #include "engine/Director.h"
+#include "engine/Ref.h"
+#include "engine/RenderTexture.h"
 #include "engine/Scene.h"
 #include "finale/Eat_View.h"
 #include "frame/GameState.h"
@@ -285,6 +288,18 @@ void BM_EatBake(benchmark::State& state, int level) {
     report(state, t);
 }
 
+// What of the baking frame is the new canvas itself: a screen-sized render
+// texture made (its buffer cleared) and let go.
+void BM_EatCanvasAlone(benchmark::State& state) {
+    eng::Director::getInstance()->reset();
+    for (auto _ : state) {
+        eng::RenderTexture* canvas = eng::RenderTexture::create(768, 1024);
+        benchmark::DoNotOptimize(canvas);
+        eng::AutoreleasePool::instance().drain();
+    }
+    eng::Director::getInstance()->reset();
+}
+
 // ---- a bite ------------------------------------------------------------------------------
 void BM_Bite(benchmark::State& state) {
     std::unique_ptr<GameSession> s = eatingFinale();
@@ -384,4 +399,5 @@ BENCHMARK_CAPTURE(BM_SceneCreate, Eat_View_level2, &Eat_View::createScene, 2, 16
 
 BENCHMARK_CAPTURE(BM_EatBake, level1, 1)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_EatBake, level2, 2)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EatCanvasAlone)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Bite)->Unit(benchmark::kMicrosecond);

@@ -17,6 +17,13 @@
 //
 // STRESS_SEEDS=N (default 6) and STRESS_MINUTES=M (default 20 simulated
 // minutes a seed) make longer local runs; STRESS_SEED=S runs that one seed.
+// To follow a failing seed: STRESS_VERBOSE=1 prints every action, and
+// STRESS_DUMP_AT=T the running scene's tree at the first action from T s on.
+//
+// The player also touches with two fingers at once, has touches cancelled,
+// presses the menu key, lives through long frames (a phone's hitch), fires
+// Java events before the app runs, and relaunches on other screen sizes
+// after the title's back key has ended the app.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -314,39 +321,38 @@ private:
         struct Choice {
             double weight;
             void (RandomPlayer::*run)();
+            const char* name;
         };
         const Choice choices[] = {
-            {hint ? 150.0 : 0.0, &RandomPlayer::followHint},
-            {levels ? 40.0 : 0.0, &RandomPlayer::chooseLevel},
-            {popup && !belowPopup_.empty() ? 10.0 : 0.0, &RandomPlayer::tapUnderPopup},
-            {25, &RandomPlayer::tapNode},
-            {8, &RandomPlayer::tapNearNode},
-            {4, &RandomPlayer::tapAnywhere},
-            {8, &RandomPlayer::dragNodeToNode},
-            {3, &RandomPlayer::dragAnywhere},
-            {3, &RandomPlayer::rubNode},
-            {12, &RandomPlayer::idle},
-            {title ? 3.0 : levels ? 3.0 : 0.8, &RandomPlayer::pressBack},
-            {title ? 0.2 : 0.3, &RandomPlayer::pressBackTwice},
-            {1, &RandomPlayer::leaveAndReturn},
-            {3, &RandomPlayer::javaEvent},
-            {2, &RandomPlayer::javaScript},
-            {2, &RandomPlayer::twoFingers},
-            {0.7, &RandomPlayer::cancelledTouch},
-            {0.7, &RandomPlayer::hitch},
-            {0.3, &RandomPlayer::menuKey},
+            {hint ? 150.0 : 0.0, &RandomPlayer::followHint, "followHint"},
+            {levels ? 40.0 : 0.0, &RandomPlayer::chooseLevel, "chooseLevel"},
+            {popup && !belowPopup_.empty() ? 10.0 : 0.0, &RandomPlayer::tapUnderPopup, "tapUnderPopup"},
+            {25, &RandomPlayer::tapNode, "tapNode"},
+            {8, &RandomPlayer::tapNearNode, "tapNearNode"},
+            {4, &RandomPlayer::tapAnywhere, "tapAnywhere"},
+            {8, &RandomPlayer::dragNodeToNode, "dragNodeToNode"},
+            {3, &RandomPlayer::dragAnywhere, "dragAnywhere"},
+            {3, &RandomPlayer::rubNode, "rubNode"},
+            {12, &RandomPlayer::idle, "idle"},
+            {title ? 3.0 : levels ? 3.0 : 0.8, &RandomPlayer::pressBack, "pressBack"},
+            {title ? 0.2 : 0.3, &RandomPlayer::pressBackTwice, "pressBackTwice"},
+            {1, &RandomPlayer::leaveAndReturn, "leaveAndReturn"},
+            {3, &RandomPlayer::javaEvent, "javaEvent"},
+            {2, &RandomPlayer::javaScript, "javaScript"},
+            {2, &RandomPlayer::twoFingers, "twoFingers"},
+            {0.7, &RandomPlayer::cancelledTouch, "cancelledTouch"},
+            {0.7, &RandomPlayer::hitch, "hitch"},
+            {0.3, &RandomPlayer::menuKey, "menuKey"},
         };
         double total = 0;
         for (const Choice& c : choices) total += c.weight;
         double r = uniform(0, total);
-        int index = 0;
         for (const Choice& c : choices) {
             if (r < c.weight) {
-                if (verbose_) std::cout << "  " << d().time() << " " << scene << " action " << index << std::endl;
+                if (verbose_) std::cout << "  " << d().time() << " " << scene << " " << c.name << std::endl;
                 (this->*c.run)();
                 break;
             }
-            ++index;
             r -= c.weight;
         }
         // Touches and keys while a fade runs reach no scene.
