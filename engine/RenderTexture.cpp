@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "engine/Assets.h"
@@ -30,7 +31,44 @@ struct Canvas {
     std::uint8_t* px = nullptr;  // bottom row first
     int width = 0, height = 0;
     ColorMask mask;
+    PixelBox* dirty = nullptr;  // grown by every draw that may leave a pixel non-zero
 };
+
+// Sets the bytes of the channels `mask` lets through to `value` in the box
+// (clipped to the buffer).
+void fillBox(std::uint8_t* px, int width, int height, PixelBox b, const std::uint8_t* value, const bool* mask) {
+    b.x0 = std::max(b.x0, 0); b.y0 = std::max(b.y0, 0);
+    b.x1 = std::min(b.x1, width); b.y1 = std::min(b.y1, height);
+    if (b.empty()) return;
+    const bool all = mask[0] && mask[1] && mask[2] && mask[3];
+    const bool zero = value[0] == 0 && value[1] == 0 && value[2] == 0 && value[3] == 0;
+    const std::size_t rowBytes = static_cast<std::size_t>(b.x1 - b.x0) * 4;
+    for (int y = b.y0; y < b.y1; ++y) {
+        std::uint8_t* row = px + (static_cast<std::size_t>(y) * width + b.x0) * 4;
+        if (all && zero) {
+            std::memset(row, 0, rowBytes);
+            continue;
+        }
+        for (std::size_t i = 0; i < rowBytes; i += 4)
+            for (int k = 0; k < 4; ++k)
+                if (mask[k]) row[i + k] = value[k];
+    }
+}
+
+// Buffers of textures that have gone, kept for the next texture of their
+// size, each with the box outside which it is all zero. A finale makes a
+// screen-sized canvas every time; reusing the last one saves allocating
+// and clearing megabytes in the frame that makes it.
+struct SpareBuffer {
+    int width = 0, height = 0;
+    PixelBuffer pixels;
+    PixelBox dirty;
+};
+constexpr std::size_t kSpareBuffers = 2;
+std::vector<SpareBuffer>& spareBuffers() {
+    static auto* spares = new std::vector<SpareBuffer>();  // never destroyed, like the engine's singletons
+    return *spares;
+}
 
 // Where the colours of a quad come from.
 struct Source {
@@ -131,13 +169,92 @@ struct Prepared {
     int opacity, mr, mg, mb;  // source multipliers
     bool plain;               // multipliers all 255: nothing to scale
     int solid[4];             // final premultiplied colour of a solid source
+    std::uint32_t solidWord;  // the same, packed
     bool wm[4];
 };
+
+// Pixels packed in a word, red in the low byte, whatever the machine's byte
+// order.
+inline std::uint32_t load(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+inline void store(std::uint8_t* p, std::uint32_t w) {
+    p[0] = static_cast<std::uint8_t>(w);
+    p[1] = static_cast<std::uint8_t>(w >> 8);
+    p[2] = static_cast<std::uint8_t>(w >> 16);
+    p[3] = static_cast<std::uint8_t>(w >> 24);
+}
+inline std::uint32_t pack(const int* c) {
+    return static_cast<std::uint32_t>(c[0]) | static_cast<std::uint32_t>(c[1]) << 8 |
+           static_cast<std::uint32_t>(c[2]) << 16 | static_cast<std::uint32_t>(c[3]) << 24;
+}
+
+// mul255 of the bytes 0 and 2 of `w` by k (0..255), two channels at once in
+// 16-bit lanes (a lane's product plus rounding stays below 65536): the
+// result has them in bytes 0 and 2, exactly as mul255 gives them.
+inline std::uint32_t mulLanes(std::uint32_t w, std::uint32_t k) {
+    std::uint32_t t = (w & 0x00ff00ffu) * k + 0x00800080u;
+    return ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+}
+
+// Every byte of `w` scaled by k/255 (rounded as mul255).
+inline std::uint32_t mulWord(std::uint32_t w, std::uint32_t k) {
+    return mulLanes(w, k) | mulLanes(w >> 8, k) << 8;
+}
+
+// Premultiplied "over": d = s + d * (1 - sa), each channel as mul255 rounds
+// it. A premultiplied source has no channel above its alpha, so no sum can
+// pass 255. An opaque source replaces the pixel, a transparent one (colour 0
+// too) leaves it, a transparent pixel takes the source.
+inline void overPixel(std::uint8_t* dp, std::uint32_t s) {
+    const std::uint32_t sa = s >> 24;
+    if (sa == 0) return;
+    if (sa == 255) {
+        store(dp, s);
+        return;
+    }
+    const std::uint32_t d = load(dp);
+    store(dp, d == 0 ? s : s + mulWord(d, 255 - sa));
+}
+
+#if defined(__GNUC__)
+#define RT_INLINE inline __attribute__((always_inline))  // the per-pixel step of every fill loop
+#else
+#define RT_INLINE inline
+#endif
 
 // Blends one source texel `t` (ignored for a solid source) into the
 // destination pixel `dp`.
 template <bool kSolid, Mode kMode>
-inline void shade(std::uint8_t* dp, const std::uint8_t* t, const Source& src, const Prepared& p, const BlendFunc& blend) {
+RT_INLINE void shade(std::uint8_t* dp, const std::uint8_t* t, const Source& src, const Prepared& p, const BlendFunc& blend) {
+    if constexpr (kMode == Mode::Over) {
+        (void)blend;
+        if constexpr (kSolid) {
+            (void)t;
+            (void)src;
+            overPixel(dp, p.solidWord);
+        } else {
+            std::uint32_t w = load(t);
+            const std::uint32_t a = w >> 24;
+            if (!src.premultiplied) {
+                if (a == 0) return;
+                if (a != 255) w = (mulWord(w, a) & 0x00ffffffu) | a << 24;
+            } else {
+                // An alpha-only erase leaves colour above its alpha; such a
+                // pixel is drawn as the brightest valid one (an erased hole
+                // is transparent).
+                int c[4] = {std::min<int>(t[0], t[3]), std::min<int>(t[1], t[3]), std::min<int>(t[2], t[3]), t[3]};
+                w = pack(c);
+            }
+            if (!p.plain) {
+                int c[4] = {mul255(static_cast<int>(w & 0xff), p.mr), mul255(static_cast<int>(w >> 8 & 0xff), p.mg),
+                            mul255(static_cast<int>(w >> 16 & 0xff), p.mb), mul255(static_cast<int>(w >> 24), p.opacity)};
+                w = pack(c);
+            }
+            overPixel(dp, w);
+        }
+        return;
+    }
     int s[4];
     if constexpr (kSolid) {
         (void)t;
@@ -150,9 +267,6 @@ inline void shade(std::uint8_t* dp, const std::uint8_t* t, const Source& src, co
             if (!src.premultiplied) {
                 s[0] = mul255(t[0], s[3]); s[1] = mul255(t[1], s[3]); s[2] = mul255(t[2], s[3]);
             } else {
-                // An alpha-only erase leaves colour above its alpha; such a
-                // pixel is drawn as the brightest valid one (an erased hole
-                // is transparent).
                 s[0] = std::min<int>(t[0], s[3]); s[1] = std::min<int>(t[1], s[3]); s[2] = std::min<int>(t[2], s[3]);
             }
             if (!p.plain) {
@@ -161,10 +275,7 @@ inline void shade(std::uint8_t* dp, const std::uint8_t* t, const Source& src, co
             }
         }
     }
-    if constexpr (kMode == Mode::Over) {
-        const int k = 255 - s[3];
-        for (int c = 0; c < 4; ++c) dp[c] = static_cast<std::uint8_t>(std::min(255, s[c] + mul255(dp[c], k)));
-    } else if constexpr (kMode == Mode::EraseAlpha) {
+    if constexpr (kMode == Mode::EraseAlpha) {
         dp[3] = static_cast<std::uint8_t>(mul255(dp[3], 255 - s[3]));
     } else {
         const int d[4] = {dp[0], dp[1], dp[2], dp[3]};
@@ -206,6 +317,21 @@ void fill(Canvas& canvas, const Quad& q, const Prepared& p) {
         int xa = p.x0, xb = p.x1;
         while (xa < xb && columns[static_cast<std::size_t>(xa - p.x0)] < 0) ++xa;
         while (xb > xa && columns[static_cast<std::size_t>(xb - 1 - p.x0)] < 0) --xb;
+        if constexpr (kSolid && kMode == Mode::Over) {
+            // An opaque colour over whole rows: the pixels between the
+            // first and last covered columns are all covered (the mapping is
+            // monotonic), and each simply takes the colour.
+            if (p.solid[3] == 255) {
+                std::vector<std::uint8_t> row(static_cast<std::size_t>(xb - xa) * 4);
+                for (std::size_t i = 0; i < row.size(); i += 4) store(&row[i], p.solidWord);
+                for (int y = p.y0; y < p.y1 && !row.empty(); ++y) {
+                    const double uy = p.inv.d * (y + 0.5) + p.inv.ty;
+                    if (!(uy >= 0 && uy < p.ch)) continue;
+                    std::memcpy(canvas.px + (static_cast<std::size_t>(y) * canvas.width + xa) * 4, row.data(), row.size());
+                }
+                return;
+            }
+        }
         for (int y = p.y0; y < p.y1; ++y) {
             const double uy = p.inv.d * (y + 0.5) + p.inv.ty;
             if (!(uy >= 0 && uy < p.ch)) continue;
@@ -258,7 +384,7 @@ void drawQuad(Canvas& canvas, const Quad& q) {
     const double by1 = std::min(static_cast<double>(canvas.height), std::ceil(static_cast<double>(box.getMaxY())));
     if (!(bx0 < bx1) || !(by0 < by1)) return;
 
-    Prepared p;
+    Prepared p{};
     p.x0 = static_cast<int>(bx0);
     p.x1 = static_cast<int>(bx1);
     p.y0 = static_cast<int>(by0);
@@ -287,6 +413,7 @@ void drawQuad(Canvas& canvas, const Quad& q) {
         p.solid[1] = mul255(mul255(src.solid[1], a), p.mg);
         p.solid[2] = mul255(mul255(src.solid[2], a), p.mb);
         p.solid[3] = mul255(a, p.opacity);
+        p.solidWord = pack(p.solid);
     }
 
     const bool allChannels = m.r && m.g && m.b && m.a;
@@ -296,6 +423,7 @@ void drawQuad(Canvas& canvas, const Quad& q) {
              q.blend.dst == BlendFactor::OneMinusSrcAlpha)
         mode = Mode::EraseAlpha;
 
+    if (canvas.dirty && mode != Mode::EraseAlpha) canvas.dirty->add(PixelBox{p.x0, p.y0, p.x1, p.y1});  // erasing only lowers alpha
     const bool solid = src.rgba == nullptr;
     switch (mode) {
         case Mode::Over: solid ? fill<true, Mode::Over>(canvas, q, p) : fill<false, Mode::Over>(canvas, q, p); break;
@@ -352,11 +480,11 @@ void drawNode(Canvas& canvas, Node* node, const AffineTransform& toCanvas) {
         std::vector<std::uint8_t> copy;
         if (auto* rt = as<RenderTexture>(parent); rt && rt->getSprite() == sprite) {
             // The sprite of a render texture shows the texture's buffer.
-            const std::vector<std::uint8_t>& buf = rt->pixels();
+            const PixelBuffer& buf = rt->pixels();
             if (buf.empty()) return;
             const std::uint8_t* data = buf.data();
             if (data == canvas.px) {  // drawing a texture into itself: read a copy
-                copy = buf;
+                copy.assign(buf.begin(), buf.end());
                 data = copy.data();
             }
             q.source.rgba = data;
@@ -485,7 +613,19 @@ bool RenderTexture::init(int width, int height) {
     if (width < 0 || height < 0 || width > kMaxSide || height > kMaxSide) return false;
     width_ = width;
     height_ = height;
-    pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
+    dirty_ = PixelBox{};
+    std::vector<SpareBuffer>& spares = spareBuffers();
+    const auto spare = std::find_if(spares.begin(), spares.end(),
+                                    [&](const SpareBuffer& b) { return b.width == width && b.height == height; });
+    if (spare != spares.end()) {
+        pixels_ = std::move(spare->pixels);
+        const std::uint8_t zero[4] = {0, 0, 0, 0};
+        const bool all[4] = {true, true, true, true};
+        fillBox(pixels_.data(), width, height, spare->dirty, zero, all);
+        spares.erase(spare);
+    } else {
+        pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);  // zero on arrival
+    }
     sprite_ = Sprite::create();
     if (!sprite_) return false;
     sprite_->retain();
@@ -496,6 +636,10 @@ bool RenderTexture::init(int width, int height) {
 
 RenderTexture::~RenderTexture() {
     if (sprite_) sprite_->release();
+    if (pixels_.empty()) return;
+    std::vector<SpareBuffer>& spares = spareBuffers();
+    if (spares.size() >= kSpareBuffers) spares.erase(spares.begin());  // the oldest goes
+    spares.push_back(SpareBuffer{width_, height_, std::move(pixels_), dirty_});
 }
 
 void RenderTexture::begin() { drawing_ = true; }
@@ -514,14 +658,21 @@ void RenderTexture::clear(float r, float g, float b, float a) {
     };
     const std::uint8_t c[4] = {level(r), level(g), level(b), level(a)};
     const bool wm[4] = {mask_.r, mask_.g, mask_.b, mask_.a};
-    for (std::size_t i = 0; i + 3 < pixels_.size(); i += 4)
-        for (int k = 0; k < 4; ++k)
-            if (wm[k]) pixels_[i + k] = c[k];
+    if (pixels_.empty()) return;
+    const bool writesZero = (!wm[0] || c[0] == 0) && (!wm[1] || c[1] == 0) && (!wm[2] || c[2] == 0) && (!wm[3] || c[3] == 0);
+    if (writesZero) {
+        // Outside the box every byte is zero already.
+        fillBox(pixels_.data(), width_, height_, dirty_, c, wm);
+        if (wm[0] && wm[1] && wm[2] && wm[3]) dirty_ = PixelBox{};
+        return;
+    }
+    fillBox(pixels_.data(), width_, height_, PixelBox{0, 0, width_, height_}, c, wm);
+    dirty_ = PixelBox{0, 0, width_, height_};
 }
 
 void RenderTexture::visit(Node* node) {
     if (!node || !drawing_ || pixels_.empty()) return;
-    Canvas canvas{pixels_.data(), width_, height_, mask_};
+    Canvas canvas{pixels_.data(), width_, height_, mask_, &dirty_};
     node->visitInDrawOrder([&](Node* n) {
         if (!visibleUpTo(n, node)) return;
         drawNode(canvas, n, transformUpTo(n, node));

@@ -8,10 +8,27 @@
 #include <vector>
 
 #include "engine/Node.h"
+#include "engine/PixelBuffer.h"
 
 namespace eng {
 
 class Sprite;
+
+// A box of pixels, [x0, x1) x [y0, y1); empty when x0 >= x1 or y0 >= y1.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    // Grows the box to cover another one.
+    void add(const PixelBox& b) {
+        if (b.empty()) return;
+        if (empty()) {
+            *this = b;
+            return;
+        }
+        x0 = b.x0 < x0 ? b.x0 : x0; y0 = b.y0 < y0 ? b.y0 : y0;
+        x1 = b.x1 > x1 ? b.x1 : x1; y1 = b.y1 > y1 ? b.y1 : y1;
+    }
+};
 
 struct ColorMask {
     bool r = true, g = true, b = true, a = true;
@@ -49,7 +66,7 @@ public:
     // alpha); 0 outside the texture.
     std::uint32_t pixelAt(int x, int y) const;  // 0xRRGGBBAA
     // RGBA rows, bottom row first, colour premultiplied by alpha.
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+    const PixelBuffer& pixels() const { return pixels_; }
     // Writes the texture as an RGBA PNG (top row first, straight alpha).
     bool saveToPNG(const std::string& path) const;
     const char* typeName() const override { return "RenderTexture"; }
@@ -62,7 +79,12 @@ protected:
 
 private:
     int width_ = 0, height_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    PixelBuffer pixels_;
+    // Every pixel outside this box is transparent black (all bytes 0), so
+    // making the buffer transparent again only has to clear the box. A
+    // texture's buffer is kept for the next texture of the same size when
+    // the texture goes, which then clears only what was drawn in it.
+    PixelBox dirty_;
     ColorMask mask_;
     bool drawing_ = false;
     Sprite* sprite_ = nullptr;

@@ -11,6 +11,10 @@
 //   - BM_EatBake: the finale's frame that bakes the product into the new
 //     screen-sized eating canvas (after the eat button).
 //   - BM_EatCanvasAlone: of that, the new canvas alone (made and let go).
+//     A canvas takes over the buffer the last one of its size left and
+//     clears only what was drawn on it; only the first of a process gets
+//     fresh memory from the system, which is what first_us of BM_EatBake
+//     shows when it runs on its own.
 //   - BM_Bite: one bite of the finale's eating (the touch, its crumbs and
 //     the erasing of the canvas), without the frame.
 //   - BM_TourPeakMemory: the peak resident memory of game-host playing the
@@ -289,7 +293,7 @@ void BM_EatBake(benchmark::State& state, int level) {
 }
 
 // What of the baking frame is the new canvas itself: a screen-sized render
-// texture made (its buffer cleared) and let go.
+// texture made and let go.
 void BM_EatCanvasAlone(benchmark::State& state) {
     eng::Director::getInstance()->reset();
     for (auto _ : state) {

@@ -557,6 +557,160 @@ TEST_F(RenderTextureTest, SavedPngHasStraightAlphaAndTheTopRowFirst) {
     EXPECT_FALSE(rt->saveToPNG(temp("no_such_dir/saved.png")));
 }
 
+// Premultiplied "over" is exact: every pixel is s + round(d * (255 - sa) / 255)
+// with the source premultiplied (and scaled by tint and opacity) as
+// round(c * k / 255), whatever mix of transparent, opaque and partly covered
+// pixels meets in one draw.
+struct OverCase {
+    const char* what;
+    int opacity;
+    eng::Color3B tint;
+};
+
+class ExactOver : public RenderTextureTest, public ::testing::WithParamInterface<OverCase> {};
+
+TEST_P(ExactOver, EveryPixelMatchesTheRoundedFormula) {
+    const OverCase& c = GetParam();
+    constexpr int kSide = 48;
+    auto round255 = [](int x, int k) { return (x * k + 127) / 255; };
+    // Straight-alpha images with every kind of pixel: transparent, opaque,
+    // partly covered; the destination also has transparent black holes.
+    std::vector<std::uint8_t> under(kSide * kSide * 4), over(kSide * kSide * 4);
+    std::uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) & 0xff);
+    };
+    for (std::size_t i = 0; i < under.size(); i += 4) {
+        for (int k = 0; k < 4; ++k) {
+            under[i + k] = static_cast<std::uint8_t>(next());
+            over[i + k] = static_cast<std::uint8_t>(next());
+        }
+        const int pick = next() % 6;
+        if (pick == 0) under[i + 3] = 0;
+        if (pick == 1) over[i + 3] = 0;
+        if (pick == 2) over[i + 3] = 255;
+        if (pick == 3) under[i] = under[i + 1] = under[i + 2] = under[i + 3] = 0;
+    }
+    ASSERT_TRUE(writePng(temp("under.png"), kSide, kSide, under));
+    ASSERT_TRUE(writePng(temp("over.png"), kSide, kSide, over));
+    eng::assets::setAssetDirectory(tempDir_.string());
+
+    RenderTexture* rt = RenderTexture::create(kSide, kSide);
+    Sprite* base = Sprite::create("under.png");
+    base->setAnchorPoint(Vec2(0, 0));
+    base->setBlendFunc(BlendFunc{BlendFactor::One, BlendFactor::Zero});  // copies the premultiplied pixels
+    draw(rt, base);
+    const eng::PixelBuffer before = rt->pixels();
+
+    Sprite* top = Sprite::create("over.png");
+    top->setAnchorPoint(Vec2(0, 0));
+    top->setOpacity(static_cast<std::uint8_t>(c.opacity));
+    top->setColor(c.tint);
+    draw(rt, top);
+
+    const int mult[4] = {round255(c.tint.r, c.opacity), round255(c.tint.g, c.opacity), round255(c.tint.b, c.opacity),
+                         c.opacity};
+    int mismatches = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            const std::uint8_t* t = &over[(static_cast<std::size_t>(kSide - 1 - y) * kSide + x) * 4];  // image rows top first
+            const std::uint8_t* d = &before[(static_cast<std::size_t>(y) * kSide + x) * 4];
+            int sp[4] = {round255(t[0], t[3]), round255(t[1], t[3]), round255(t[2], t[3]), t[3]};
+            for (int k = 0; k < 4; ++k) sp[k] = round255(sp[k], mult[k]);
+            const RGBA want{sp[0] + round255(d[0], 255 - sp[3]), sp[1] + round255(d[1], 255 - sp[3]),
+                            sp[2] + round255(d[2], 255 - sp[3]), sp[3] + round255(d[3], 255 - sp[3])};
+            if (!near(at(rt, x, y), want, 0) && ++mismatches <= 5)
+                ADD_FAILURE() << c.what << " at (" << x << ", " << y << "): " << near(at(rt, x, y), want, 0).message();
+        }
+    EXPECT_EQ(mismatches, 0) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ExactOver,
+                         ::testing::Values(OverCase{"plain", 255, eng::Color3B{255, 255, 255}},
+                                           OverCase{"faded", 128, eng::Color3B{255, 255, 255}},
+                                           OverCase{"tinted", 255, eng::Color3B{200, 100, 50}},
+                                           OverCase{"tinted and faded", 77, eng::Color3B{10, 250, 128}}),
+                         [](const ::testing::TestParamInfo<OverCase>& info) {
+                             std::string n = info.param.what;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
+
+// A texture's buffer outlives it for the next texture of its size, which
+// must still start transparent everywhere, whatever the old one held.
+enum class Use { Drawn, DrawnTwice, ClearedToColour, ClearedRedOnly, DrawnThenErased };
+
+class BufferReuse : public RenderTextureTest, public ::testing::WithParamInterface<Use> {
+protected:
+    void use(RenderTexture* rt, Use how) {
+        switch (how) {
+            case Use::Drawn: draw(rt, box("a.png", 12, 7, Vec2(3, 20))); break;
+            case Use::DrawnTwice: {
+                draw(rt, box("a.png", 5, 5, Vec2(0, 0)));
+                Sprite* turned = box("b.png", 9, 9, Vec2(30, 10));
+                turned->setRotation(30);
+                draw(rt, turned);
+                break;
+            }
+            case Use::ClearedToColour: rt->clear(0.2f, 0.4f, 0.6f, 0.8f); break;
+            case Use::ClearedRedOnly:
+                rt->setColorMask(ColorMask{true, false, false, false});
+                rt->clear(1, 1, 1, 1);
+                rt->setColorMask(ColorMask{});
+                break;
+            case Use::DrawnThenErased: {
+                draw(rt, box("a.png", 40, 30, Vec2(0, 0)));
+                Sprite* brush = box("brush.png", 10, 10, Vec2(5, 5));
+                brush->setBlendFunc(BlendFunc{BlendFactor::Zero, BlendFactor::OneMinusSrcAlpha});
+                draw(rt, brush, ColorMask{false, false, false, true});
+                break;
+            }
+        }
+    }
+};
+
+TEST_P(BufferReuse, NextTextureOfTheSameSizeStartsTransparent) {
+    RenderTexture* old = RenderTexture::create(40, 30);
+    old->retain();
+    use(old, GetParam());
+    old->release();
+    eng::AutoreleasePool::instance().drain();  // the old texture is gone
+    RenderTexture* fresh = RenderTexture::create(40, 30);
+    ASSERT_NE(fresh, nullptr);
+    for (std::uint8_t v : fresh->pixels()) ASSERT_EQ(v, 0);
+    // ... and draws as any new one does.
+    draw(fresh, box("reuse.png", 10, 10, Vec2(35, 25)));
+    EXPECT_TRUE(near(at(fresh, 39, 29), placeholder("reuse.png"), 0));
+    EXPECT_TRUE(near(at(fresh, 34, 29), {0, 0, 0, 0}, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Uses, BufferReuse,
+                         ::testing::Values(Use::Drawn, Use::DrawnTwice, Use::ClearedToColour, Use::ClearedRedOnly,
+                                           Use::DrawnThenErased));
+
+TEST_F(RenderTextureTest, ClearingToTransparentAfterDrawingLeavesNothing) {
+    RenderTexture* rt = RenderTexture::create(20, 20);
+    draw(rt, box("a.png", 6, 6, Vec2(2, 2)));
+    Sprite* turned = box("b.png", 6, 6, Vec2(12, 8));
+    turned->setRotation(45);
+    draw(rt, turned);
+    // Only alpha cleared: the colour stays where it was drawn.
+    rt->setColorMask(ColorMask{false, false, false, true});
+    rt->clear(0, 0, 0, 0);
+    rt->setColorMask(ColorMask{});
+    const RGBA a = placeholder("a.png");
+    EXPECT_TRUE(near(at(rt, 4, 4), {a.r, a.g, a.b, 0}, 0));
+    // Then everything, twice (the second finds nothing left to clear).
+    for (int i = 0; i < 2; ++i) {
+        rt->clear(0, 0, 0, 0);
+        for (std::uint8_t v : rt->pixels()) ASSERT_EQ(v, 0);
+    }
+    draw(rt, box("c.png", 1, 1, Vec2(19, 0)));
+    EXPECT_TRUE(near(at(rt, 19, 0), placeholder("c.png"), 0));
+}
+
 // ---- snapshots -----------------------------------------------------------
 
 TEST_F(RenderTextureTest, SnapshotDrawsTheSceneScaledToThePixelSize) {

@@ -437,7 +437,7 @@ TEST_F(FinalePlayTest, WithoutACanvasDrawTextureDrawsNothing) {
 TEST_F(FinalePlayTest, TheParkedBrushErasesNothing) {
     startEating(1);
     Eat_View* v = view();
-    const std::vector<std::uint8_t> before = v->canvas()->pixels();
+    const eng::PixelBuffer before = v->canvas()->pixels();
     v->drawTexture();  // the brush waits far away until the first bite
     EXPECT_EQ(v->canvas()->pixels(), before);
 }
