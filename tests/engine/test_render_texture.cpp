@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -689,6 +690,29 @@ TEST_P(BufferReuse, NextTextureOfTheSameSizeStartsTransparent) {
 INSTANTIATE_TEST_SUITE_P(Uses, BufferReuse,
                          ::testing::Values(Use::Drawn, Use::DrawnTwice, Use::ClearedToColour, Use::ClearedRedOnly,
                                            Use::DrawnThenErased));
+
+TEST_F(RenderTextureTest, ScreenSizedTexturesStartTransparentWhetherFreshOrReused) {
+    // More screen-sized textures at once than are kept for reuse: some of
+    // the next ones get a used buffer, the others fresh memory.
+    auto allZero = [](const RenderTexture* rt) {
+        const eng::PixelBuffer& px = rt->pixels();
+        return px.size() == 768u * 1024u * 4u && std::all_of(px.begin(), px.end(), [](std::uint8_t v) { return v == 0; });
+    };
+    for (int round = 0; round < 2; ++round) {
+        std::vector<RenderTexture*> live;
+        for (int i = 0; i < 4; ++i) {
+            RenderTexture* rt = RenderTexture::create(768, 1024);
+            ASSERT_NE(rt, nullptr);
+            EXPECT_TRUE(allZero(rt)) << "round " << round << ", texture " << i;
+            rt->retain();
+            draw(rt, box("screen.png", 300, 350, Vec2(100.0f * i, 300)));
+            live.push_back(rt);
+        }
+        EXPECT_TRUE(near(at(live[3], 450, 400), placeholder("screen.png"), 0));
+        for (RenderTexture* rt : live) rt->release();
+        eng::AutoreleasePool::instance().drain();
+    }
+}
 
 TEST_F(RenderTextureTest, ClearingToTransparentAfterDrawingLeavesNothing) {
     RenderTexture* rt = RenderTexture::create(20, 20);
