@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
+#include <unordered_map>
 #include <sstream>
 
 namespace eng {
@@ -17,12 +17,12 @@ constexpr Size kFallbackSize{100, 100};
 struct Catalogue {
     std::string dir;
     bool dirSet = false;
-    std::map<std::string, Image> images;
+    std::unordered_map<std::string, Image> images;
     bool sizesLoaded = false;
-    std::map<std::string, Size> sizes;
+    std::unordered_map<std::string, Size> sizes;
     Size defaultSize = kFallbackSize;
     bool durationsLoaded = false;
-    std::map<std::string, float> durations;
+    std::unordered_map<std::string, float> durations;
 };
 
 Catalogue& cat() {

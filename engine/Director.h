@@ -20,7 +20,7 @@
 // stack, not only the top. A second replace before the first takes effect
 // wins; the discarded scene is released without running. `push` pauses the
 // scene below; `pop` resumes it where it was.
-#include <map>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -50,7 +50,7 @@ public:
     void clear();
 
 private:
-    std::map<std::string, long> items_;  // file -> live users
+    std::unordered_map<std::string, long> items_;  // file -> live users
     std::size_t purges_ = 0;
 };
 

@@ -41,6 +41,7 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->registered_ = true;
     listener->order_ = ++nextOrder_;
     listeners_.push_back(listener);
+    ++node->listenerCount_;
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
@@ -48,13 +49,15 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     auto it = std::find(listeners_.begin(), listeners_.end(), listener);
     if (it == listeners_.end()) return;
     listeners_.erase(it);
+    if (listener->node_) --listener->node_->listenerCount_;
     listener->registered_ = false;
     if (auto* t = asTouch(listener)) t->claimed_.clear();
     listener->release();
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
-    if (!node) return;
+    if (!node || node->listenerCount_ == 0) return;  // most nodes have none: no need to walk the list
+    node->listenerCount_ = 0;
     std::vector<EventListener*> gone;
     auto it = std::stable_partition(listeners_.begin(), listeners_.end(),
                                     [node](const EventListener* l) { return l->node_ != node; });
@@ -296,6 +299,7 @@ void EventDispatcher::clear() {
     gone.swap(listeners_);
     for (EventListener* l : gone) {
         l->registered_ = false;
+        if (l->node_) l->node_->listenerCount_ = 0;
         if (auto* t = asTouch(l)) t->claimed_.clear();
     }
     touches_.clear();

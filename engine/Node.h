@@ -198,6 +198,7 @@ protected:
     virtual void onContentSizeChanged() {}
 
 private:
+    friend class EventDispatcher;  // keeps listenerCount_
     void insertChild(Node* child, int z);
     void detachChild(std::size_t index, bool cleanup);
 
@@ -213,6 +214,7 @@ private:
     std::string name_;
     int localZ_ = 0;
     unsigned arrival_ = 0;
+    int listenerCount_ = 0;  // event listeners registered for this node
     Node* parent_ = nullptr;
     std::vector<Node*> children_;  // kept in draw order
     bool running_ = false;

@@ -306,6 +306,41 @@ TEST_F(CoreEvents, ListenerAddedTwiceOrWithoutNodeIsIgnored) {
     tap(Vec2(1, 1));  // no callbacks set: nothing happens
 }
 
+// A node's listeners go with it however they came and went before: some
+// removed one by one, the dispatcher cleared, a listener moved to another
+// node. A listener left behind would point at a freed node.
+TEST_F(CoreEvents, ListenersLeaveWithTheirNodeAfterAnyMixOfAddsAndRemovals) {
+    Node* a = Node::create();
+    Node* b = Node::create();
+    layer->addChild(a);
+    layer->addChild(b);
+    auto listen = [](Node* n) {
+        auto* l = EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [](Touch*, Event*) { return true; };
+        events().addEventListenerWithSceneGraphPriority(l, n);
+        return l;
+    };
+    EventListenerTouchOneByOne* a1 = listen(a);
+    listen(a);
+    events().removeEventListener(a1);             // one of a's two goes by hand
+    events().addEventListenerWithSceneGraphPriority(a1, b);  // ... and comes back on b
+    listen(b);
+    EXPECT_EQ(events().listenerCount(a), 1u);
+    EXPECT_EQ(events().listenerCount(b), 2u);
+
+    a->removeFromParent();
+    EXPECT_EQ(events().listenerCount(), 2u);
+    EXPECT_EQ(events().listenerCount(b), 2u);
+
+    events().clear();  // as a reset does
+    listen(b);
+    EXPECT_EQ(events().listenerCount(b), 1u);
+    b->removeFromParent();
+    EXPECT_EQ(events().listenerCount(), 0u);
+    tick();
+    tap(Vec2(1, 1));  // nothing left to call
+}
+
 // ---- menus ---------------------------------------------------------------
 TEST_F(CoreEvents, MenuItemActivatesOnReleaseOverTheSameItem) {
     Menu* menu = Menu::create();
