@@ -100,6 +100,15 @@ bool writePng(const std::string& path, int w, int h, const std::vector<std::uint
     return ok != 0;
 }
 
+// A test name from a case's `what`, non-alphanumerics as underscores.
+template <class Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string n = info.param.what;
+    for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return n;
+}
+
 class RenderTextureTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -441,12 +450,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{"by inverse destination alpha", F::OneMinusDstAlpha, F::Zero, false, kAll, {20, 10, 51, 51}},
         BlendCase{"add saturates", F::One, F::One, false, kAll, {153, 153, 255, 255}},
         BlendCase{"copy red and green only", F::One, F::Zero, false, kRedGreen, {102, 51, 153, 204}}),
-    [](const ::testing::TestParamInfo<BlendCase>& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+    caseName<BlendCase>);
 
 struct OpacityCase {
     int opacity;
@@ -632,12 +636,7 @@ INSTANTIATE_TEST_SUITE_P(Sources, ExactOver,
                                            OverCase{"faded", 128, eng::Color3B{255, 255, 255}},
                                            OverCase{"tinted", 255, eng::Color3B{200, 100, 50}},
                                            OverCase{"tinted and faded", 77, eng::Color3B{10, 250, 128}}),
-                         [](const ::testing::TestParamInfo<OverCase>& info) {
-                             std::string n = info.param.what;
-                             for (char& ch : n)
-                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                             return n;
-                         });
+                         caseName<OverCase>);
 
 // A texture's buffer outlives it for the next texture of its size, which
 // must still start transparent everywhere, whatever the old one held.
