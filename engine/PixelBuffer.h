@@ -1,8 +1,8 @@
 #pragma once
 // Memory for pixel buffers that arrives already zeroed (transparent black).
-// A screen-sized buffer is megabytes; taking it zeroed from the system, in
-// large pages where the system has them, spares the frame that makes it both
-// a clearing pass and most of the page faults.
+// A screen-sized buffer is megabytes; taking it zeroed from the system
+// spares the frame that makes it a clearing pass over all of it, and the
+// system only provides the pages that get drawn on.
 #include <cstddef>
 #include <cstdint>
 #include <new>
