@@ -17,7 +17,6 @@ namespace {
 
 // Toolkit scale modes.
 constexpr int kScaleXY = 2;
-constexpr int kScaleUniform = 1;
 constexpr int kUnscaled = 0;
 
 constexpr int kOpaque = 255;
@@ -133,16 +132,12 @@ void Eat_View::buildBackdrop(int level) {
 }
 
 void Eat_View::buildTopBar() {
-    levelBtn_ = Gen.GetSprite(this, kScaleUniform, "UI_Level.png", scaled(70, 970), 0);
-    recipeBtn_ = Gen.GetSprite(this, kScaleUniform, "UI_Recipe.png", scaled(570, 970), 0);
-    // Room for a banner under the top bar: each button goes down by half the
-    // banner height (integer half), asked anew for each.
-    if (Pelvranoth::getBannerHeight() != 0) {
-        for (eng::Sprite* button : {levelBtn_, recipeBtn_}) {
-            const int drop = Pelvranoth::getBannerHeight() / 2;
-            if (button) button->setPositionY(button->getPositionY() - static_cast<float>(drop));
-        }
-    }
+    step::TopBarSpec spec;
+    spec.hasMoreGames = false;
+    spec.hasNext = false;
+    spec.hasRecipe = true;
+    topBar_.build(this, spec);
+    topBar_.applyBannerShift();
 }
 
 void Eat_View::buildCharacterAndTable() {

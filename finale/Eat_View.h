@@ -27,6 +27,7 @@
 #include "engine/Ui.h"
 #include "finale/EatViewData.h"
 #include "levels/common/Backdrops.h"
+#include "levels/common/TopBar.h"
 
 class Eat_View : public eng::Layer {
 public:
@@ -115,8 +116,8 @@ public:
     // beach, circus, park or night street); empty for a level outside 1..5.
     const step::Backdrop& backdrop() const { return backdrop_; }
 
-    eng::Sprite* levelButton() const { return levelBtn_; }
-    eng::Sprite* recipeButton() const { return recipeBtn_; }
+    eng::Sprite* levelButton() const { return topBar_.levelButton(); }
+    eng::Sprite* recipeButton() const { return topBar_.recipeButton(); }
     eng::Sprite* delaySprite() const { return delaySprite_; }
     eng::SkeletonAnimation* character() const { return character_; }
     eng::Sprite* table() const { return table_; }
@@ -233,8 +234,7 @@ private:
 
     step::Backdrop backdrop_;
 
-    eng::Sprite* levelBtn_ = nullptr;
-    eng::Sprite* recipeBtn_ = nullptr;
+    step::TopBar topBar_;  // the level and recipe buttons
     eng::Sprite* delaySprite_ = nullptr;
     eng::SkeletonAnimation* character_ = nullptr;
     eng::Sprite* table_ = nullptr;

@@ -97,11 +97,10 @@ constexpr float kSnapBackTime = 0.5f;
 constexpr float kHintAgainDelay = 0.1f;
 
 // ---- top bar -------------------------------------------------------------------------------------
+constexpr float kRecipeButtonRest = 1.0f;
+// The press pulse of the recipe card's close button.
 constexpr float kPulseTime = 0.1f;
 constexpr float kPulseShrink = 0.9f;
-constexpr float kPopupPushDelay = 0.2f;
-constexpr float kReArmFade = 0.1f;
-constexpr float kRecipeButtonRest = 1.0f;
 
 // ---- recipe card ------------------------------------------------------------------------------------
 constexpr float kCardFadeIn = 0.4f;
@@ -462,23 +461,16 @@ void Eat_View::releaseDrag() {
 // ---- top bar -----------------------------------------------------------------------------------------
 
 bool Eat_View::topBarTouch() {
-    if (levelBtn_ && levelBtn_->getOpacity() == kReady && step::boxContains(levelBtn_, lastTouch_)) {
-        playEffect(kClickSound);
-        levelBtn_->setOpacity(kPressed);
-        levelBtn_->runAction(pulse(step::meanRatio()));
-        // The fade-in re-arms the button once the finale runs again, after
-        // the exit popup has closed.
-        levelBtn_->runAction(eng::Sequence::create(eng::DelayTime::create(kPopupPushDelay),
-                                                   eng::CallFunc::create([this] { pushExitPopup(); }),
-                                                   eng::FadeIn::create(kReArmFade)));
-        return true;
-    }
+    // The fade-in that follows the push re-arms the level button once the
+    // finale runs again, after the exit popup has closed.
+    if (topBar_.touch(lastTouch_, step::TopBar::PopupPusher{nullptr, [this] { pushExitPopup(); }})) return true;
     // The recipe button acts when the level button did not act on this
     // touch (a level press still under way from an earlier touch does not
     // hold it back: the exit popup switches input on when it comes).
-    if (recipeBtn_ && step::boxContains(recipeBtn_, lastTouch_)) {
+    eng::Sprite* recipeButton = topBar_.recipeButton();
+    if (recipeButton && step::boxContains(recipeButton, lastTouch_)) {
         playEffect(kClickSound);
-        Gen.PressButton(recipeBtn_, kRecipeButtonRest);
+        Gen.PressButton(recipeButton, kRecipeButtonRest);
         show_recipe();
         TouchDisable();
         return true;
@@ -624,7 +616,7 @@ void Eat_View::remove_recipe() {
 void Eat_View::finish(float popupScale) {
     if (finished_) return;
     finished_ = true;
-    for (eng::Sprite* button : {levelBtn_, recipeBtn_})
+    for (eng::Sprite* button : {topBar_.levelButton(), topBar_.recipeButton()})
         if (button) button->setPosition(kTopBarGone);
     runAction(eng::Sequence::create(eng::DelayTime::create(kCheerDelay), eng::CallFunc::create([this] { cheer(); })));
     playEffect(kZoomSound);

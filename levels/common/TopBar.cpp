@@ -32,11 +32,13 @@ void TopBar::build(eng::Node* layer, const TopBarSpec& spec) {
     }
     if (spec.hasNext)
         next_ = Gen.GetSprite(layer, 1, kNextImage, scaled(spec.nextPosition.x, spec.nextPosition.y), spec.nextZ);
+    if (spec.hasRecipe)
+        recipe_ = Gen.GetSprite(layer, 1, kRecipeImage, scaled(kRecipePosition.x, kRecipePosition.y), spec.recipeZ);
 }
 
 void TopBar::applyBannerShift() {
     if (Pelvranoth::getBannerHeight() == 0) return;
-    for (eng::Sprite* button : {level_, moreGames_, next_}) {
+    for (eng::Sprite* button : {level_, moreGames_, next_, recipe_}) {
         if (!button) continue;
         const int half = Pelvranoth::getBannerHeight() / 2;
         button->setPositionY(button->getPositionY() - static_cast<float>(half));

@@ -1,7 +1,9 @@
 #pragma once
-// The top bar of a step scene: the level button, the more-games button
-// (squashing, parked off screen at the end of set-up for good) and the Next
-// button, each made with scale mode 1 (uniform SCALE_RATIO).
+// The top bar of a step scene and of the finale: the level button, the
+// more-games button (squashing, parked off screen at the end of set-up for
+// good), the Next button and the recipe button, each made with scale mode 1
+// (uniform SCALE_RATIO). The step scenes use the first three, the finale the
+// level and recipe buttons.
 //
 // The level button's opacity is its state: kOpacityReady while it may be
 // pressed, kOpacityPressed from a press until the fade-in that follows the
@@ -24,6 +26,8 @@ struct TopBarSpec {
     bool hasNext = true;
     int nextZ = 5;
     eng::Vec2 nextPosition{1100, 750};  // design units, scaled when placed
+    bool hasRecipe = false;
+    int recipeZ = 0;
 };
 
 class TopBar {
@@ -31,8 +35,10 @@ public:
     static constexpr const char* kLevelImage = "UI_Level.png";
     static constexpr const char* kMoreGamesImage = "UI_MoreGames.png";
     static constexpr const char* kNextImage = "UI_Next.png";
+    static constexpr const char* kRecipeImage = "UI_Recipe.png";
     static constexpr eng::Vec2 kLevelPosition{70, 970};       // design units
     static constexpr eng::Vec2 kMoreGamesPosition{180, 970};  // design units
+    static constexpr eng::Vec2 kRecipePosition{570, 970};     // design units
 
     // Pushes the exit popup over the running scene; the step scene decides
     // whether a delayed push still goes ahead.
@@ -42,8 +48,8 @@ public:
         std::function<void()> push;
     };
 
-    // Builds the buttons on `layer` in the order level, more-games, Next and
-    // starts the more-games squash.
+    // Builds the buttons on `layer` in the order level, more-games, Next,
+    // recipe and starts the more-games squash.
     void build(eng::Node* layer, const TopBarSpec& spec);
     // The banner shift: when the banner height h (asked once) is not 0, each
     // button moves down by half of a height asked again for it (integer
@@ -62,11 +68,13 @@ public:
     eng::Sprite* levelButton() const { return level_; }
     eng::Sprite* moreGamesButton() const { return moreGames_; }
     eng::Sprite* nextButton() const { return next_; }
+    eng::Sprite* recipeButton() const { return recipe_; }
 
 private:
     eng::Sprite* level_ = nullptr;
     eng::Sprite* moreGames_ = nullptr;
     eng::Sprite* next_ = nullptr;
+    eng::Sprite* recipe_ = nullptr;
 };
 
 }  // namespace step
