@@ -1,34 +1,11 @@
 #include "finale/EatViewData.h"
 
 #include "frame/GameState.h"
+#include "toolkit/NameFormat.h"
 
 namespace eatview {
 
 // ---- file names ---------------------------------------------------------------
-
-std::string formatName(std::string_view pattern, std::initializer_list<int> numbers) {
-    std::string out;
-    out.reserve(pattern.size() + 8);
-    auto next = numbers.begin();
-    for (std::size_t i = 0; i < pattern.size(); ++i) {
-        const char c = pattern[i];
-        if (c != '%' || i + 1 >= pattern.size()) {
-            out += c;
-            continue;
-        }
-        const char conv = pattern[i + 1];
-        if (conv == '%') {
-            out += '%';
-            ++i;
-        } else if (conv == 'd' || conv == 'i') {
-            if (next != numbers.end()) out += std::to_string(*next++);
-            ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 namespace {
 
@@ -59,10 +36,10 @@ std::string fileName(const Name& n, const NameValues& values) {
     int nums[3] = {0, 0, 0};
     for (int i = 0; i < count; ++i) nums[i] = valueOf(n.numbers[static_cast<std::size_t>(i)], values);
     switch (count) {
-        case 0: return formatName(n.pattern, {});
-        case 1: return formatName(n.pattern, {nums[0]});
-        case 2: return formatName(n.pattern, {nums[0], nums[1]});
-        default: return formatName(n.pattern, {nums[0], nums[1], nums[2]});
+        case 0: return name_format::format(n.pattern, {});
+        case 1: return name_format::format(n.pattern, {nums[0]});
+        case 2: return name_format::format(n.pattern, {nums[0], nums[1]});
+        default: return name_format::format(n.pattern, {nums[0], nums[1], nums[2]});
     }
 }
 
@@ -441,7 +418,7 @@ const RecipeRows& recipeRows() {
     return kRows;
 }
 
-std::string recipeToolImage(int number) { return formatName("R1_reciepe_tool_%i.png", {number}); }
-std::string recipeIngredientImage(int number) { return formatName("R1_reciepe_use_%i.png", {number}); }
+std::string recipeToolImage(int number) { return name_format::format("R1_reciepe_tool_%i.png", {number}); }
+std::string recipeIngredientImage(int number) { return name_format::format("R1_reciepe_use_%i.png", {number}); }
 
 }  // namespace eatview

@@ -9,22 +9,14 @@
 // pointer, or the unfilled home point (0, 0)), never a neighbouring entry.
 #include <array>
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string>
-#include <string_view>
 
 #include "engine/Types.h"
 
 namespace eatview {
 
 // ---- file names ---------------------------------------------------------------
-
-// Expands a printf-style file-name pattern: each "%d" or "%i" takes the next
-// number in decimal, "%%" gives "%"; a conversion with no number left
-// expands to nothing and extra numbers are ignored. Bounded: the result is a
-// std::string, whatever the numbers.
-std::string formatName(std::string_view pattern, std::initializer_list<int> numbers);
 
 // What a number of a pattern stands for.
 enum class Num : std::uint8_t {

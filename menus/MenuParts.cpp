@@ -1,13 +1,12 @@
 #include "menus/MenuParts.h"
 
-#include <cstdio>
-
 #include "engine/Action.h"
 #include "engine/Application.h"
 #include "engine/Audio.h"
 #include "frame/GameState.h"
 #include "frame/Pelvranoth.h"
 #include "frame/VideoChannel.h"
+#include "toolkit/NameFormat.h"
 
 namespace menus {
 
@@ -90,14 +89,7 @@ void squashPulse(eng::Node* node) {
 
 int playEffect(const std::string& file) { return eng::AudioEngine::play2d(file, false, static_cast<float>(MUSIC)); }
 
-std::string numbered(const char* pattern, int n) {
-    if (!pattern) return {};
-    const int length = std::snprintf(nullptr, 0, pattern, n);
-    if (length <= 0) return {};
-    std::string text(static_cast<std::size_t>(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, pattern, n);
-    return text;
-}
+std::string numbered(const char* pattern, int n) { return name_format::format(pattern, {n}); }
 
 bool hits(const eng::Node* node, eng::Vec2 pointInParent) {
     return node && node->getBoundingBox().containsPoint(pointInParent);

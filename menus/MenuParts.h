@@ -53,7 +53,8 @@ void squashPulse(eng::Node* node);
 // Plays a sound effect once at the volume of the sound switch (MUSIC).
 int playEffect(const std::string& file);
 
-// An asset name from a pattern holding one "%d".
+// An asset name from a pattern holding one "%d" (the game's one name
+// formatter, toolkit/NameFormat.h).
 std::string numbered(const char* pattern, int n);
 
 // Whether a point in `node`'s parent space lies in the node's bounding box

@@ -3,11 +3,12 @@
 // design-space positions, sound effects at the sound switch's volume, a
 // sound that remembers its id, frame animations and hit tests that are safe
 // with zero scales.
-#include <cstdio>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/Types.h"
+#include "toolkit/NameFormat.h"
 
 namespace eng {
 class Action;
@@ -26,18 +27,13 @@ inline constexpr int kOpacityPressed = 254;  // pressed, or armed for a second a
 inline constexpr int kOpacitySpent = 250;    // used up
 
 // ---- asset names ----------------------------------------------------------
-// printf-style formatting of an asset name or settings key into a string of
-// whatever length it needs (no fixed buffer). Only integer arguments are
-// used by the game's patterns.
+// An asset name or settings key from a pattern and its integer numbers, by
+// the game's one name formatter (toolkit/NameFormat.h): bounded, into a
+// string of whatever length it needs.
 template <class... Args>
 std::string name(const char* pattern, Args... args) {
-    if (!pattern) return std::string();
-    const int n = std::snprintf(nullptr, 0, pattern, args...);
-    if (n <= 0) return std::string();
-    std::string out(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(out.data(), out.size(), pattern, args...);
-    out.resize(static_cast<std::size_t>(n));
-    return out;
+    static_assert((std::is_integral_v<Args> && ...), "name patterns take integer numbers");
+    return name_format::format(pattern, {static_cast<int>(args)...});
 }
 
 // The names `pattern` gives for first..last (a one-number pattern), in order.

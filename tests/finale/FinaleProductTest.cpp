@@ -12,6 +12,7 @@
 
 #include "finale/EatViewData.h"
 #include "tests/finale/FinaleTestSupport.h"
+#include "toolkit/NameFormat.h"
 
 namespace {
 
@@ -368,7 +369,7 @@ TEST_F(FinaleTest, EarlierChoicesShowInCategoriesLeftUntouched) {
     EXPECT_EQ(view()->decoration(0), nullptr);
 }
 
-// ---- file-name patterns on their own ------------------------------------------------------
+// ---- file-name patterns on their own (the game's one name formatter) ------------------------
 
 struct FormatCase {
     const char* pattern;
@@ -382,10 +383,10 @@ TEST_P(FinaleNames, ExpandPrintfStylePatternsWithoutFixedBuffers) {
     const FormatCase& c = GetParam();
     std::string got;
     switch (c.numbers.size()) {
-        case 0: got = eatview::formatName(c.pattern, {}); break;
-        case 1: got = eatview::formatName(c.pattern, {c.numbers[0]}); break;
-        case 2: got = eatview::formatName(c.pattern, {c.numbers[0], c.numbers[1]}); break;
-        default: got = eatview::formatName(c.pattern, {c.numbers[0], c.numbers[1], c.numbers[2]}); break;
+        case 0: got = name_format::format(c.pattern, {}); break;
+        case 1: got = name_format::format(c.pattern, {c.numbers[0]}); break;
+        case 2: got = name_format::format(c.pattern, {c.numbers[0], c.numbers[1]}); break;
+        default: got = name_format::format(c.pattern, {c.numbers[0], c.numbers[1], c.numbers[2]}); break;
     }
     EXPECT_EQ(got, c.expected);
 }
