@@ -71,9 +71,9 @@ public:
     void ClearInstruction(eng::Node* parent);
 
     // ---- the screen router -------------------------------------------------------
-    // Replaces the running scene by the scene that LEVEL_NO names, under a
-    // fade; writes LEVEL for the step routes 1..15; codes outside 0..17 do
-    // nothing.
+    // Replaces the running scene by the scene that LEVEL_NO names in the
+    // route table (toolkit/RouteTable.h), under its fade; writes LEVEL for
+    // the step routes 1..15; codes outside 0..17 do nothing.
     void replaceScreen();
 
     const char* typeName() const override { return "GeneratorClass"; }
@@ -83,13 +83,3 @@ public:
 // so nothing runs at process end that could reach engine singletons already
 // gone.
 extern GeneratorClass& Gen;
-
-// One row of the router's table.
-struct RouteEntry {
-    eng::Scene* (*createScene)();
-    int level;   // written to LEVEL, or 0 for "not written"
-    float fade;  // seconds
-    const char* sceneName;
-};
-// The row for a route code, or null outside 0..17.
-const RouteEntry* routeFor(int code);
