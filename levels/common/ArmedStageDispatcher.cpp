@@ -1,7 +1,6 @@
 #include "levels/common/ArmedStageDispatcher.h"
 
 #include "levels/common/StepHelpers.h"
-#include "toolkit/GeneratorClass.h"
 
 namespace step {
 
@@ -31,7 +30,7 @@ void ArmedStageDispatcher::rearm(int number, float delay) {
 
 void ArmedStageDispatcher::take(const std::string& sound) {
     if (!sound.empty()) playEffect(sound);
-    if (layer_) Gen.ClearInstruction(layer_);
+    clearHint(layer_);
     busy_ = true;
 }
 
@@ -42,22 +41,17 @@ void ArmedStageDispatcher::AllTouchSet() {
     const Stage armed = *s;
     if (armed.arm) armed.arm();
     busy_ = false;
-    if (armed.hint) showHint(armed.hint());
+    if (!armed.hint || !layer_) return;
+    const Hint hint = armed.hint();
+    if (!hint.shows()) return;
+    // One hand at a time, whatever armed before.
+    clearHint(layer_);
+    showHint(layer_, hint, hintDelay_);
 }
 
 ArmedStageDispatcher::Hint ArmedStageDispatcher::currentHint() const {
     const Stage* s = stageAt(stage_);
     return (s && s->hint) ? s->hint() : Hint::none();
-}
-
-void ArmedStageDispatcher::showHint(const Hint& hint) {
-    if (!layer_ || hint.kind == Hint::Kind::None) return;
-    // One hand at a time, whatever armed before.
-    Gen.ClearInstruction(layer_);
-    if (hint.kind == Hint::Kind::Tap)
-        Gen.SetScaleInstruction(layer_, hint.at, hintDelay_);
-    else
-        Gen.SetMoveInstruction(layer_, hint.from, hint.to, hintDelay_);
 }
 
 }  // namespace step

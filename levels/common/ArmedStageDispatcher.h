@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/Types.h"
+#include "levels/common/Hint.h"
 
 namespace eng {
 class Node;
@@ -43,16 +44,7 @@ public:
     // The stage number of a scene whose stages are all behind it.
     static constexpr int kNoStage = -1;
 
-    struct Hint {
-        enum class Kind { None, Tap, Drag };
-        Kind kind = Kind::None;
-        eng::Vec2 at;        // tap hint (layer space)
-        eng::Vec2 from, to;  // drag hint (layer space)
-
-        static Hint none() { return Hint{}; }
-        static Hint tap(eng::Vec2 at) { return Hint{Kind::Tap, at, {}, {}}; }
-        static Hint drag(eng::Vec2 from, eng::Vec2 to) { return Hint{Kind::Drag, {}, from, to}; }
-    };
+    using Hint = step::Hint;
 
     struct Stage {
         // Arming: markers set, targets moved (runs before the hint is read).
@@ -97,7 +89,6 @@ public:
 
 private:
     const Stage* stageAt(int number) const;
-    void showHint(const Hint& hint);
 
     eng::Node* layer_ = nullptr;
     float hintDelay_ = 0;

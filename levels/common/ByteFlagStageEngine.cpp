@@ -3,7 +3,6 @@
 #include "engine/Action.h"
 #include "engine/Node.h"
 #include "levels/common/StepHelpers.h"
-#include "toolkit/GeneratorClass.h"
 
 namespace step {
 
@@ -56,7 +55,7 @@ bool ByteFlagStageEngine::touchBegan(eng::Vec2 point) {
     if (!hit) return false;
 
     if (!s->pickSound.empty()) playEffect(s->pickSound);
-    Gen.ClearInstruction(layer_);
+    clearHint(layer_);
     busy_ = true;
     if (s->kind == Kind::Tap) {
         if (s->tapMarksDone)
@@ -132,16 +131,8 @@ ByteFlagStageEngine::Hint ByteFlagStageEngine::currentHint() const {
     const Stage* s = stageAt(current());
     if (!s) return Hint{};
     if (s->hint) return s->hint();
-    Hint h;
-    if (s->kind == Kind::Tap) {
-        h.kind = Hint::Kind::Tap;
-        h.at = s->tapHint;
-    } else {
-        h.kind = Hint::Kind::Drag;
-        h.from = positionIn(s->touched, layer_);
-        h.to = positionIn(s->target, layer_);
-    }
-    return h;
+    if (s->kind == Kind::Tap) return Hint::tap(s->tapHint);
+    return Hint::drag(positionIn(s->touched, layer_), positionIn(s->target, layer_));
 }
 
 void ByteFlagStageEngine::show_indication() {
@@ -150,13 +141,8 @@ void ByteFlagStageEngine::show_indication() {
     armed_ = true;
     // One hand at a time: a hand still shown (a re-arm that came twice)
     // goes before the next.
-    Gen.ClearInstruction(layer_);
-    const Hint h = currentHint();
-    switch (h.kind) {
-        case Hint::Kind::Tap: Gen.SetScaleInstruction(layer_, h.at, hintDelay_); break;
-        case Hint::Kind::Drag: Gen.SetMoveInstruction(layer_, h.from, h.to, hintDelay_); break;
-        case Hint::Kind::None: break;
-    }
+    clearHint(layer_);
+    showHint(layer_, currentHint(), hintDelay_);
 }
 
 }  // namespace step

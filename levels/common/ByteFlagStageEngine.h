@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "engine/Types.h"
+#include "levels/common/Hint.h"
 
 namespace eng {
 class Node;
@@ -61,12 +62,7 @@ public:
         CopyAtTouch,      // the copy shows at the touch point
         ToolItself,       // the tool is dragged itself (from the touch point); nothing is hidden
     };
-    struct Hint {
-        enum class Kind { None, Tap, Drag };
-        Kind kind = Kind::None;
-        eng::Vec2 at;        // tap hint point (layer space)
-        eng::Vec2 from, to;  // drag hint (layer space)
-    };
+    using Hint = step::Hint;
 
     static constexpr const char* kPickSound = "Tap Button.mp3";
     static constexpr float kSlideBackTime = 0.5f;
@@ -146,7 +142,7 @@ public:
     int current() const;
     bool done(int index) const;
     bool picked(int index) const;
-    void setDone(int index, bool done);     // a repeated stage clears it again
+    void setDone(int index, bool done);  // a repeated stage clears it again
     void setPicked(int index, bool picked);
     bool busy() const { return busy_; }
     void setBusy(bool busy) { busy_ = busy; }

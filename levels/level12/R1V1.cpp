@@ -7,21 +7,19 @@
 #include "engine/Sprite.h"
 #include "frame/GameState.h"
 #include "frame/SceneFactory.h"
+#include "levels/common/Actions.h"
+#include "levels/common/HitArea.h"
 #include "toolkit/GeneratorClass.h"
 
+using namespace step::act;
 using step::frames;
 using step::names;
-using step::playing;
-using step::scaled;
-using step::withSound;
 
 namespace {
 
 constexpr const char* kEntry = "entry_sfx.mp3";
 constexpr const char* kExit = "exit_sfx.mp3";
 constexpr const char* kDrop = "drop.mp3";
-constexpr const char* kHitArea = "CloseNormal.png";
-constexpr int kHitAreaZ = -100;
 constexpr int kRaisedFrontZ = 10;
 constexpr int kDripZ = 10;
 
@@ -44,21 +42,11 @@ const step::StepSceneSpec kSpec = [] {
 }();
 
 // The bowl point: where the bowl back stands once it is in.
-eng::Vec2 bowlPoint() { return scaled(384, 262); }
+eng::Vec2 bowlPoint() { return at(384, 262); }
 
-eng::Action* moveTo(float t, float x, float y) { return eng::MoveTo::create(t, scaled(x, y)); }
-eng::Action* moveBy(float t, float x, float y) { return eng::MoveBy::create(t, scaled(x, y)); }
-eng::Action* delay(float t) { return eng::DelayTime::create(t); }
-eng::Action* call(std::function<void()> fn) { return eng::CallFunc::create(std::move(fn)); }
-
-void run(eng::Node* node, eng::Action* action) {
-    if (node && action) node->runAction(action);
-}
-
+// A hit area at a design point, scaled `scale` times the two ratios.
 eng::Sprite* hitArea(eng::Node* layer, float x, float y, float scale) {
-    eng::Sprite* s = Gen.GetSprite(layer, 0, kHitArea, scaled(x, y), kHitAreaZ);
-    if (s) s->setScale(scale * SCALE_RATIO_X, scale * SCALE_RATIO_Y);
-    return s;
+    return step::hitArea(layer, at(x, y), eng::Vec2(scale * SCALE_RATIO_X, scale * SCALE_RATIO_Y));
 }
 
 }  // namespace
@@ -101,20 +89,14 @@ void R1V1::buildScene() {
 }
 
 void R1V1::buildIntroPopup() {
-    intro_ = Gen.GetSprite(this, 0, "common_popup1.png", scaled(384, 550));
+    intro_ = Gen.GetSprite(this, 0, "common_popup1.png", at(384, 550));
     if (!intro_) return;
     intro_->setScale(0);
     introClose_ = Gen.GetSprite(intro_, 0, "common_popup_close.png", eng::Vec2(305, 85));
     if (introClose_) introClose_->setScale(0);
     eng::Sprite* close = introClose_;
-    run(intro_, eng::Sequence::create(
-                    delay(1), withSound(kEntry, eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 1))), delay(1),
-                    call([close] {
-                        run(close, eng::Sequence::create(
-                                       eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 1)),
-                                       eng::RepeatForever::create(eng::Sequence::create(
-                                           eng::ScaleTo::create(0.3f, 1.2f), eng::ScaleTo::create(0.3f, 1)))));
-                    })));
+    run(intro_, seq(wait(1), withSound(kEntry, backOut(scaleTo(0.5f, 1))), wait(1),
+                    call([close] { run(close, seq(backOut(scaleTo(0.5f, 1)), pulsing(1.2f, 0.3f))); })));
 }
 
 void R1V1::buildFlavourList() {
@@ -131,14 +113,15 @@ void R1V1::buildFlavourList() {
     spec.firstLockable = 3;
     spec.runFlags = flav_Btn_Check;
     spec.keyPattern = "R1V1_flavor_key_%d";
-    flavours_.build(this, spec, locks_,
-                    [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) { flavor_btn_pressed(sender, type); });
+    flavours_.build(this, spec, locks_, [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
+        flavor_btn_pressed(sender, type);
+    });
     flavours_.setEnabled(false);
     locks_.applyBadgeRule();
 }
 
 void R1V1::buildBowl() {
-    bowlBack_ = Gen.GetSprite(this, 1, "common_main_bowl_bck.png", scaled(-300, 262));
+    bowlBack_ = Gen.GetSprite(this, 1, "common_main_bowl_bck.png", at(-300, 262));
     if (bowlBack_) {
         const eng::Vec2 c = Gen.GetCenter(bowlBack_);
         auto filling = [this, c](const char* file) { return Gen.GetSprite(bowlBack_, 0, file, c); };
@@ -161,7 +144,7 @@ void R1V1::buildBowl() {
 }
 
 void R1V1::buildTools() {
-    auto tool = [this](const char* file, float x, float y) { return Gen.GetSprite(this, 1, file, scaled(x, y)); };
+    auto tool = [this](const char* file, float x, float y) { return Gen.GetSprite(this, 1, file, at(x, y)); };
     auto hidden = [](eng::Sprite* s) {
         if (s) s->setVisible(false);
         return s;
@@ -248,101 +231,83 @@ void R1V1::buildStages() {
     };
 
     // 0: open the milk.
-    stages_.addStage(tapStage(lidTarget_, scaled(680, 430), [this] {
-        run(lid_, eng::MoveBy::create(0.5f, eng::Vec2(200 * SCALE_RATIO_X, 0)));
+    stages_.addStage(tapStage(lidTarget_, at(680, 430), [this] {
+        run(lid_, moveBy(0.5f, at(200, 0)));
         scheduleOnce(&R1V1::show_indication, 1.0f);
     }));
 
     // 1: pour the milk.
     stages_.addStage(dragStage(milkPanel_, milkCopy_, Engine::Pick::CopyWhereItLies, [this] {
         run(milkCopy_,
-            eng::Sequence::create(moveTo(0.5f, 559, 475), eng::RotateTo::create(0.5f, -95), call([this] {
-                                      setPourOn(true);
-                                      sound_.play("milkpoursound.mp3", false);
-                                      run(milkStream_, eng::Sequence::create(
-                                                           eng::Show::create(),
-                                                           frames(names("com_milk_eff_%d.png", 2, 12), 0.2f),
-                                                           eng::Hide::create()));
-                                      run(milkCopy_, frames(names("com_milk_anim_%d.png", 2, 14), 0.2f));
-                                      run(milkIn_, eng::Sequence::create(
-                                                       eng::ScaleTo::create(0.3f, 1),
-                                                       frames(names("com_milk_in_bowl_%d.png", 2, 11), 0.2f)));
-                                  }),
-                                  delay(3), call([this] { sound_.stop(); }), eng::RotateTo::create(0.5f, 0),
-                                  moveBy(0.5f, 500, 0), eng::Hide::create(), call([this] {
-                                      step::playEffect(kEntry);
-                                      run(whiskPanel_, moveTo(0.5f, 113, 312));
-                                      praise();
-                                      scheduleOnce(&R1V1::show_indication, 1.0f);
-                                  })));
+            seq(moveTo(0.5f, at(559, 475)), rotateTo(0.5f, -95), call([this] {
+                    setPourOn(true);
+                    sound_.play("milkpoursound.mp3", false);
+                    run(milkStream_, seq(showing(), frames(names("com_milk_eff_%d.png", 2, 12), 0.2f), hiding()));
+                    run(milkCopy_, frames(names("com_milk_anim_%d.png", 2, 14), 0.2f));
+                    run(milkIn_, seq(scaleTo(0.3f, 1), frames(names("com_milk_in_bowl_%d.png", 2, 11), 0.2f)));
+                }),
+                wait(3), call([this] { sound_.stop(); }), rotateTo(0.5f, 0), moveBy(0.5f, at(500, 0)), hiding(),
+                call([this] {
+                    step::playEffect(kEntry);
+                    run(whiskPanel_, moveTo(0.5f, at(113, 312)));
+                    praise();
+                    scheduleOnce(&R1V1::show_indication, 1.0f);
+                })));
     }));
 
     // 2: open the whisk panel.
-    stages_.addStage(tapStage(whiskPanel_, scaled(94, 321), [this] {
-        run(whiskPanel_, eng::Sequence::create(delay(0.5f), call([this] {
-                                                   step::playEffect("Story_open.mp3");
-                                                   run(whiskPanel_,
-                                                       frames(names("com_panel_whip_%d.png", 2, 4), 0.2f));
-                                                   scheduleOnce(&R1V1::show_indication, 1.0f);
-                                               })));
+    stages_.addStage(tapStage(whiskPanel_, at(94, 321), [this] {
+        run(whiskPanel_, seq(wait(0.5f), call([this] {
+                                 step::playEffect("Story_open.mp3");
+                                 run(whiskPanel_, frames(names("com_panel_whip_%d.png", 2, 4), 0.2f));
+                                 scheduleOnce(&R1V1::show_indication, 1.0f);
+                             })));
     }));
 
     // 3: whisk.
     stages_.addStage(dragStage(whiskPanel_, whiskCopy_, Engine::Pick::CopyWhereItLies, [this] {
         run(whiskCopy_,
-            eng::Sequence::create(moveTo(0.5f, 234, 470), eng::RotateTo::create(0.5f, 80), call([this] {
-                                      setPourOn(true);
-                                      step::playEffect("whip_cream_drop.mp3");
-                                      run(whiskInBowl_, eng::Sequence::create(
-                                                            eng::Show::create(),
-                                                            frames(names("com_whip_use_in_%d.png", 2, 4), 0.3f),
-                                                            delay(0.5f), eng::Hide::create()));
-                                      run(whiskCopy_, frames(names("com_whip_use_%d.png", 2, 6), 0.3f));
-                                      run(whipIn_, eng::Sequence::create(
-                                                       eng::ScaleTo::create(0.3f, 1),
-                                                       frames(names("com_whip_in_bowl_%d.png", 2, 4), 0.3f)));
-                                  }),
-                                  delay(1.5f), eng::RotateTo::create(0.5f, 0), moveBy(0.5f, -500, 0),
-                                  eng::Hide::create(), call([this] {
-                                      run(egg1_, withSound(kEntry, moveTo(0.5f, 636, 219)));
-                                      run(egg2_, eng::Sequence::create(delay(0.5f),
-                                                                       withSound(kEntry, moveTo(0.5f, 687, 250))));
-                                      praise();
-                                      scheduleOnce(&R1V1::show_indication, 1.5f);
-                                  })));
+            seq(moveTo(0.5f, at(234, 470)), rotateTo(0.5f, 80), call([this] {
+                    setPourOn(true);
+                    step::playEffect("whip_cream_drop.mp3");
+                    run(whiskInBowl_,
+                        seq(showing(), frames(names("com_whip_use_in_%d.png", 2, 4), 0.3f), wait(0.5f), hiding()));
+                    run(whiskCopy_, frames(names("com_whip_use_%d.png", 2, 6), 0.3f));
+                    run(whipIn_, seq(scaleTo(0.3f, 1), frames(names("com_whip_in_bowl_%d.png", 2, 4), 0.3f)));
+                }),
+                wait(1.5f), rotateTo(0.5f, 0), moveBy(0.5f, at(-500, 0)), hiding(), call([this] {
+                    run(egg1_, withSound(kEntry, moveTo(0.5f, at(636, 219))));
+                    run(egg2_, seq(wait(0.5f), withSound(kEntry, moveTo(0.5f, at(687, 250)))));
+                    praise();
+                    scheduleOnce(&R1V1::show_indication, 1.5f);
+                })));
     }));
 
     // 4 and 5: the eggs. The copy cracks over the bowl; the egg falls in and
     // the cracked shell appears on the table.
     auto eggDrop = [this](eng::Sprite* eggIn, eng::Sprite* shell, bool second) {
         return [this, eggIn, shell, second] {
-            run(eggCopy_,
-                eng::Sequence::create(moveTo(0.5f, 560, 400), moveTo(0.2f, 560, 450), call([this] {
-                                          setPourOn(true);
-                                          step::playEffect("EggSound.mp3");
-                                          if (eggCopy_) eggCopy_->setTexture("com_egg_use_2.png");
-                                      }),
-                                      moveTo(0.2f, 560, 400), moveTo(0.2f, 560, 450), moveTo(0.5f, 376, 400),
-                                      call([this, eggIn, shell, second] {
-                                          run(eggCopy_, eng::Sequence::create(
-                                                            frames(names("com_egg_use_%d.png", 2, 5), 0.2f),
-                                                            eng::Hide::create()));
-                                          run(eggIn, eng::Sequence::create(
-                                                         delay(0.8f), withSound(kDrop, eng::ScaleTo::create(0.2f, 1))));
-                                          if (!second) {
-                                              run(shell, eng::Sequence::create(delay(1.2f), call([this] { praise(); }),
-                                                                               eng::Show::create()));
-                                              scheduleOnce(&R1V1::show_indication, 1.5f);
-                                              return;
-                                          }
-                                          run(shell, eng::Sequence::create(
-                                                         delay(1.2f), eng::Show::create(), call([this] {
-                                                             praise();
-                                                             step::playEffect(kEntry);
-                                                             run(flavourPanel_, moveTo(0.5f, 126, 299));
-                                                             scheduleOnce(&R1V1::show_indication, 1.5f);
-                                                         })));
-                                      })));
+            run(eggCopy_, seq(moveTo(0.5f, at(560, 400)), moveTo(0.2f, at(560, 450)), call([this] {
+                                  setPourOn(true);
+                                  step::playEffect("EggSound.mp3");
+                                  if (eggCopy_) eggCopy_->setTexture("com_egg_use_2.png");
+                              }),
+                              moveTo(0.2f, at(560, 400)), moveTo(0.2f, at(560, 450)), moveTo(0.5f, at(376, 400)),
+                              call([this, eggIn, shell, second] {
+                                  run(eggCopy_, seq(frames(names("com_egg_use_%d.png", 2, 5), 0.2f), hiding()));
+                                  run(eggIn, seq(wait(0.8f), withSound(kDrop, scaleTo(0.2f, 1))));
+                                  if (!second) {
+                                      run(shell, seq(wait(1.2f), call([this] { praise(); }), showing()));
+                                      scheduleOnce(&R1V1::show_indication, 1.5f);
+                                      return;
+                                  }
+                                  run(shell, seq(wait(1.2f), showing(), call([this] {
+                                                     praise();
+                                                     step::playEffect(kEntry);
+                                                     run(flavourPanel_, moveTo(0.5f, at(126, 299)));
+                                                     scheduleOnce(&R1V1::show_indication, 1.5f);
+                                                 })));
+                              })));
         };
     };
     stages_.addStage(dragStage(egg1_, eggCopy_, Engine::Pick::CopyAtTouch, eggDrop(egg1In_, shell2_, false)));
@@ -361,27 +326,26 @@ void R1V1::buildStages() {
             return call([this, bottleFrames, fills] {
                 run(bottleCopy_, frames(bottleFrames, 0.2f));
                 if (!bottleCopy_) return;
-                const eng::Vec2 at(bottleCopy_->getPositionX(), bottleCopy_->getPositionY() - 110 * SCALE_RATIO_Y);
-                eng::Sprite* drop = Gen.GetSprite(this, 2, step::name("com_fav_%d_drop.png", flavor_no), at, kDripZ);
-                run(drop, eng::Sequence::create(moveBy(0.5f, 0, -30), call([fills] {
-                                                    step::playEffect(kDrop);
-                                                    run(fills, eng::FadeIn::create(0.5f));
-                                                }),
-                                                eng::RemoveSelf::create()));
+                const eng::Vec2 from(bottleCopy_->getPositionX(), bottleCopy_->getPositionY() - 110 * SCALE_RATIO_Y);
+                eng::Sprite* drop = Gen.GetSprite(this, 2, step::name("com_fav_%d_drop.png", flavor_no), from, kDripZ);
+                run(drop, seq(moveBy(0.5f, at(0, -30)), call([fills] {
+                                  step::playEffect(kDrop);
+                                  run(fills, fadeIn(0.5f));
+                              }),
+                              eng::RemoveSelf::create()));
             });
         };
         Engine::Stage s = dragStage(flavourPanel_, bottleCopy_, Engine::Pick::CopyAtTouch, [this, drip] {
             const int f = flavor_no;
             run(bottleCopy_,
-                eng::Sequence::create(
-                    moveTo(0.5f, 334, 450), drip(names("com_fav_%i_metre_%d.png", f, 2, 4), dropsA_), delay(1),
-                    moveTo(0.5f, 288, 450), drip(names("com_fav_%i_metre_%d.png", f, 4, 5), dropsB_), delay(0.5f),
-                    moveTo(0.5f, 113, 329), eng::Hide::create(), call([this] {
+                seq(moveTo(0.5f, at(334, 450)), drip(names("com_fav_%i_metre_%d.png", f, 2, 4), dropsA_), wait(1),
+                    moveTo(0.5f, at(288, 450)), drip(names("com_fav_%i_metre_%d.png", f, 4, 5), dropsB_), wait(0.5f),
+                    moveTo(0.5f, at(113, 329)), hiding(), call([this] {
                         if (flavourPanel_) flavourPanel_->setTexture(step::name("com_panel_fav_%i.png", flavor_no));
-                        run(flavourPanel_, eng::Sequence::create(delay(0.3f), withSound(kExit, moveBy(0.5f, -500, 0))));
-                        run(shell1_, eng::Sequence::create(delay(0.3f), moveBy(0.5f, 500, 0)));
-                        run(shell2_, eng::Sequence::create(delay(0.3f), moveBy(0.5f, 500, 0)));
-                        run(salt_, eng::Sequence::create(delay(1), withSound(kEntry, moveTo(0.5f, 663, 299))));
+                        run(flavourPanel_, seq(wait(0.3f), withSound(kExit, moveBy(0.5f, at(-500, 0)))));
+                        run(shell1_, seq(wait(0.3f), moveBy(0.5f, at(500, 0))));
+                        run(shell2_, seq(wait(0.3f), moveBy(0.5f, at(500, 0))));
+                        run(salt_, seq(wait(1), withSound(kEntry, moveTo(0.5f, at(663, 299)))));
                         praise();
                         scheduleOnce(&R1V1::show_indication, 2.0f);
                     })));
@@ -391,91 +355,78 @@ void R1V1::buildStages() {
             if (flavourPanel_) flavourPanel_->setTexture(step::name("com_panel_fav_%i_1.png", flavor_no));
         };
         s.onSlideBack = [this] {
-            run(bottleCopy_, eng::Sequence::create(moveTo(0.5f, 113, 329), eng::Hide::create()));
-            run(flavourPanel_, eng::Sequence::create(delay(0.5f), call([this] {
-                                                         if (flavourPanel_)
-                                                             flavourPanel_->setTexture(
-                                                                 step::name("com_panel_fav_%i.png", flavor_no));
-                                                     })));
+            run(bottleCopy_, seq(moveTo(0.5f, at(113, 329)), hiding()));
+            run(flavourPanel_, seq(wait(0.5f), call([this] {
+                                       if (flavourPanel_)
+                                           flavourPanel_->setTexture(step::name("com_panel_fav_%i.png", flavor_no));
+                                   })));
         };
         stages_.addStage(std::move(s));
     }
 
     // 7: shake salt.
     stages_.addStage(dragStage(salt_, saltCopy_, Engine::Pick::CopyWhereItLies, [this] {
-        const eng::Vec2 saltAt = salt_ ? salt_->getPosition() : scaled(663, 299);
-        run(saltCopy_,
-            eng::Sequence::create(
-                moveTo(0.5f, 519, 534), eng::RotateTo::create(0.3f, -150), call([this] {
-                    if (eng::ParticleSystemQuad* p = eng::ParticleSystemQuad::create("salt_par.plist")) {
-                        p->setPosition(eng::Vec2(103, 220));
-                        p->setRotation(150);
-                        p->setPositionType(eng::ParticleSystemQuad::PositionType::RELATIVE);
-                        p->setDuration(0.9f);
-                        p->setAutoRemoveOnFinish(false);
-                        if (saltCopy_) saltCopy_->addChild(p);
-                        p->runAction(eng::Sequence::create(delay(0.9f), eng::RemoveSelf::create()));
-                    }
-                    step::playEffect("SaltSound.mp3");
-                    run(saltIn_, eng::FadeIn::create(1));
-                }),
-                moveTo(0.2f, 513, 521), moveTo(0.2f, 519, 534), moveTo(0.2f, 513, 521), moveTo(0.2f, 519, 534),
-                moveTo(0.2f, 513, 521), moveTo(0.2f, 519, 534), eng::RotateTo::create(0.2f, 0),
-                eng::MoveTo::create(0.5f, saltAt), eng::Hide::create(), call([this] {
-                    run(salt_, eng::Sequence::create(eng::Show::create(), delay(0.2f),
-                                                     withSound(kExit, moveBy(0.5f, 500, 0))));
-                    run(sugarPanel_, eng::Sequence::create(delay(1), withSound(kEntry, moveTo(0.5f, 105, 248))));
-                    praise();
-                    scheduleOnce(&R1V1::show_indication, 2.0f);
-                })));
+        const eng::Vec2 saltAt = salt_ ? salt_->getPosition() : at(663, 299);
+        run(saltCopy_, seq(moveTo(0.5f, at(519, 534)), rotateTo(0.3f, -150), call([this] {
+                               if (eng::ParticleSystemQuad* p = eng::ParticleSystemQuad::create("salt_par.plist")) {
+                                   p->setPosition(eng::Vec2(103, 220));
+                                   p->setRotation(150);
+                                   p->setPositionType(eng::ParticleSystemQuad::PositionType::RELATIVE);
+                                   p->setDuration(0.9f);
+                                   p->setAutoRemoveOnFinish(false);
+                                   if (saltCopy_) saltCopy_->addChild(p);
+                                   p->runAction(seq(wait(0.9f), eng::RemoveSelf::create()));
+                               }
+                               step::playEffect("SaltSound.mp3");
+                               run(saltIn_, fadeIn(1));
+                           }),
+                           moveTo(0.2f, at(513, 521)), moveTo(0.2f, at(519, 534)), moveTo(0.2f, at(513, 521)),
+                           moveTo(0.2f, at(519, 534)), moveTo(0.2f, at(513, 521)), moveTo(0.2f, at(519, 534)),
+                           rotateTo(0.2f, 0), moveTo(0.5f, saltAt), hiding(), call([this] {
+                               run(salt_, seq(showing(), wait(0.2f), withSound(kExit, moveBy(0.5f, at(500, 0)))));
+                               run(sugarPanel_, seq(wait(1), withSound(kEntry, moveTo(0.5f, at(105, 248)))));
+                               praise();
+                               scheduleOnce(&R1V1::show_indication, 2.0f);
+                           })));
     }));
 
     // 8: pour sugar.
     stages_.addStage(dragStage(sugarPanel_, sugarCopy_, Engine::Pick::CopyAtTouch, [this] {
-        run(sugarCopy_,
-            eng::Sequence::create(moveTo(0.5f, 239, 453), eng::RotateTo::create(0.2f, 60), call([this] {
-                                      step::playEffect("PowderSound.mp3");
-                                      setPourOn(true);
-                                      run(sugarCopy_, frames(names("com_sugar_use_ani_%d.png", 1, 4), 0.2f));
-                                      run(sugarStream_, eng::Sequence::create(
-                                                            eng::Show::create(),
-                                                            frames(names("com_sugar_eff_%d.png", 1, 3), 0.3f),
-                                                            delay(0.1f), eng::Hide::create()));
-                                      run(sugarIn_, eng::Sequence::create(
-                                                        delay(0.2f), eng::ScaleTo::create(0.3f, 1),
-                                                        frames(names("com_sugar_in_bowl_%d.png", 1, 3), 0.2f)));
-                                  }),
-                                  delay(1.1f), eng::RotateTo::create(0.2f, 0), moveBy(0.5f, -500, 0), delay(0.5f),
-                                  call([this] {
-                                      praise();
-                                      run(blender_, eng::Sequence::create(delay(1),
-                                                                          withSound(kEntry, moveTo(0.5f, 104, 442))));
-                                      scheduleOnce(&R1V1::show_indication, 2.0f);
-                                  })));
+        run(sugarCopy_, seq(moveTo(0.5f, at(239, 453)), rotateTo(0.2f, 60), call([this] {
+                                step::playEffect("PowderSound.mp3");
+                                setPourOn(true);
+                                run(sugarCopy_, frames(names("com_sugar_use_ani_%d.png", 1, 4), 0.2f));
+                                run(sugarStream_, seq(showing(), frames(names("com_sugar_eff_%d.png", 1, 3), 0.3f),
+                                                      wait(0.1f), hiding()));
+                                run(sugarIn_, seq(wait(0.2f), scaleTo(0.3f, 1),
+                                                  frames(names("com_sugar_in_bowl_%d.png", 1, 3), 0.2f)));
+                            }),
+                            wait(1.1f), rotateTo(0.2f, 0), moveBy(0.5f, at(-500, 0)), wait(0.5f), call([this] {
+                                praise();
+                                run(blender_, seq(wait(1), withSound(kEntry, moveTo(0.5f, at(104, 442)))));
+                                scheduleOnce(&R1V1::show_indication, 2.0f);
+                            })));
     }));
 
     // 9: the blender into the bowl (the blender itself follows the finger).
     {
         Engine::Stage s = dragStage(blender_, blender_, Engine::Pick::ToolItself, [this] {
-            run(blender_, eng::Sequence::create(eng::JumpTo::create(0.5f, scaled(399, 512), 100, 1), call([this] {
-                                                    setPourOn(true);
-                                                    step::playEffect(kDrop);
-                                                    run(progress_.back,
-                                                        withSound(kEntry, eng::EaseBackOut::create(eng::MoveTo::create(
-                                                                              0.5f, scaled(384, 750)))));
-                                                    scheduleOnce(&R1V1::show_indication, 1.0f);
-                                                })));
+            run(blender_, seq(eng::JumpTo::create(0.5f, at(399, 512), 100, 1), call([this] {
+                                  setPourOn(true);
+                                  step::playEffect(kDrop);
+                                  run(progress_.back, withSound(kEntry, backOut(moveTo(0.5f, at(384, 750)))));
+                                  scheduleOnce(&R1V1::show_indication, 1.0f);
+                              })));
         });
-        s.home = scaled(104, 442);
+        s.home = at(104, 442);
         stages_.addStage(std::move(s));
     }
 
     // 10: start the blender. Its done flag is never set: once taken, nothing
     // reacts any more.
     {
-        Engine::Stage s = tapStage(blenderTarget_, scaled(418, 439), [this] {
-            run(blenderButton_, eng::Sequence::create(eng::MoveBy::create(0.3f, eng::Vec2(0, -65)),
-                                                      call([this] { runBlender(); })));
+        Engine::Stage s = tapStage(blenderTarget_, at(418, 439), [this] {
+            run(blenderButton_, seq(moveBy(0.3f, eng::Vec2(0, -65)), call([this] { runBlender(); })));
         });
         s.tapMarksDone = false;
         stages_.addStage(std::move(s));
@@ -497,13 +448,13 @@ void R1V1::touchBegan(eng::Touch* touch) {
 void R1V1::closeIntro() {
     step::playEffect(kExit);
     if (eng::ui::Button* first = flavours_.button(1)) first->setOpacity(kIntroClosed);
-    run(intro_, eng::Spawn::create(eng::EaseBackIn::create(eng::ScaleTo::create(0.5f, 0)), playing(kExit)));
+    run(intro_, together(backIn(scaleTo(0.5f, 0)), playing(kExit)));
     eng::ui::ScrollView* list = flavours_.list();
     if (!list) return;
-    list->runAction(eng::Sequence::create(delay(1), withSound(kEntry, moveTo(0.5f, 0, 444)),
-                                          call([list] { list->scrollToRight(1.0f, false); }), delay(1),
-                                          call([list] { list->scrollToLeft(0.5f, false); }), delay(0.5f),
-                                          call([this] { flavours_.setEnabled(true); })));
+    list->runAction(seq(wait(1), withSound(kEntry, moveTo(0.5f, at(0, 444))),
+                        call([list] { list->scrollToRight(1.0f, false); }), wait(1),
+                        call([list] { list->scrollToLeft(0.5f, false); }), wait(0.5f),
+                        call([this] { flavours_.setEnabled(true); })));
 }
 
 void R1V1::flavor_btn_pressed(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
@@ -523,14 +474,14 @@ void R1V1::chooseFlavour(int flavour) {
     if (eng::ui::Button* b = flavours_.button(flavour); b && b->getParent())
         show_particle(b->getParent()->convertToWorldSpace(b->getPosition()));
     flavours_.setEnabled(false);
-    run(flavours_.list(), eng::Sequence::create(delay(1), withSound(kExit, moveBy(0.5f, -820, 0)), delay(0.5f),
-                                                call([this] { startMixing(); })));
+    run(flavours_.list(),
+        seq(wait(1), withSound(kExit, moveBy(0.5f, at(-820, 0))), wait(0.5f), call([this] { startMixing(); })));
 }
 
 void R1V1::startMixing() {
     step::playEffect(kEntry);
-    run(bowlBack_, eng::EaseBackOut::create(eng::MoveTo::create(0.5f, bowlPoint())));
-    run(milkPanel_, eng::EaseBackOut::create(eng::MoveTo::create(0.5f, scaled(650, 312))));
+    run(bowlBack_, backOut(moveTo(0.5f, bowlPoint())));
+    run(milkPanel_, backOut(moveTo(0.5f, at(650, 312))));
     const int f = flavor_no;
     if (dropsA_) dropsA_->setTexture(step::name("com_fav_drop_%i_1.png", f));
     if (dropsB_) dropsB_->setTexture(step::name("com_fav_drop_%i.png", f));
@@ -575,27 +526,25 @@ void R1V1::runBlender() {
         if (s) s->setVisible(false);
     mixPass(1);
     auto path = [] {
-        return eng::Sequence::create(moveTo(0.4f, 490, 523), moveTo(0.4f, 394, 542), moveTo(0.4f, 311, 513),
-                                     moveTo(0.4f, 381, 505), moveTo(0.4f, 383, 512));
+        return seq(moveTo(0.4f, at(490, 523)), moveTo(0.4f, at(394, 542)), moveTo(0.4f, at(311, 513)),
+                   moveTo(0.4f, at(381, 505)), moveTo(0.4f, at(383, 512)));
     };
     run(blender_, eng::Sequence::createWithVector(
-                      {path(), call([this] { mixPass(2); }), path(), call([this] { mixPass(3); }), path(), delay(0.2f),
-                       call([this] { endOfRun(); }), delay(0.5f), moveBy(0.5f, 0, 100),
-                       withSound(kExit, moveBy(0.5f, 500, 0)), call([this] { finish(); })}));
+                      {path(), call([this] { mixPass(2); }), path(), call([this] { mixPass(3); }), path(), wait(0.2f),
+                       call([this] { endOfRun(); }), wait(0.5f), moveBy(0.5f, at(0, 100)),
+                       withSound(kExit, moveBy(0.5f, at(500, 0))), call([this] { finish(); })}));
 }
 
 void R1V1::mixPass(int pass) {
     const int first = 3 * pass - 2;
-    run(sugarIn_, eng::Repeat::create(
-                      frames(names("com_fav_%i_ani_in_bowl_%i.png", flavor_no, first, first + 2), 0.2f), 3));
+    run(sugarIn_,
+        eng::Repeat::create(frames(names("com_fav_%i_ani_in_bowl_%i.png", flavor_no, first, first + 2), 0.2f), 3));
     run(blender_, eng::Repeat::create(frames(names("com_blender_used_%d.png", 2, 3), 0.1f), 10));
 }
 
 void R1V1::endOfRun() {
-    run(progress_.star, eng::EaseBackOut::create(eng::ScaleTo::create(0.4f, 1)));
-    run(progress_.back,
-        eng::Sequence::create(delay(0.5f), withSound(kExit, eng::EaseBackIn::create(
-                                                                 eng::MoveTo::create(0.5f, scaled(1300, 750))))));
+    run(progress_.star, backOut(scaleTo(0.4f, 1)));
+    run(progress_.back, seq(wait(0.5f), withSound(kExit, backIn(moveTo(0.5f, at(1300, 750))))));
     if (sugarIn_) sugarIn_->setTexture(step::name("com_fav_%i_ani_in_bowl_10.png", flavor_no));
     sound_.stop();
     if (blender_) blender_->setTexture("com_blender_used.png");

@@ -7,12 +7,14 @@
 #include "engine/Director.h"
 #include "frame/GameState.h"
 #include "frame/SceneFactory.h"
+#include "levels/common/Actions.h"
+#include "levels/common/HitArea.h"
 #include "levels/level4/R4V2.h"
 #include "toolkit/GeneratorClass.h"
 
+using namespace step::act;
 using step::name;
 using step::names;
-using step::scaled;
 
 namespace {
 
@@ -72,8 +74,6 @@ constexpr const char* kScoopImage = "com_scoop_use_1.png";
 constexpr const char* kScoopFullImage = "com_scoop_use_2.png";
 constexpr const char* kScoopFrontImage = "com_scoop_use_frnt.png";
 constexpr const char* kScoopCreamPattern = "com_fav_%i_scoop_in_%i.png";
-constexpr const char* kHitAreaImage = "CloseNormal.png";
-constexpr int kHitAreaZ = -100;
 
 // ---- layout, in design units (scaled when used) ------------------------------------
 // machine and bowl
@@ -91,8 +91,7 @@ constexpr float kBowlLeavesBy = -600;
 // tray, mounds, spoon
 constexpr eng::Vec2 kTrayParked{-400, 237};
 constexpr eng::Vec2 kTrayHome{127, 237};
-constexpr std::array<eng::Vec2, R1V2::kMoundCount> kMoundAt{
-    {{89, 215}, {146, 216}, {97, 267}, {153, 277}, {129, 248}}};
+constexpr std::array<eng::Vec2, R1V2::kMoundCount> kMoundAt{{{89, 215}, {146, 216}, {97, 267}, {153, 277}, {129, 248}}};
 constexpr std::array<eng::Vec2, 3> kHoleAt{{{126, 165}, {76, 121}, {142, 83}}};
 constexpr eng::Vec2 kScratchAt{127, 99};
 constexpr eng::Vec2 kSpoonParked{1000, 580};
@@ -131,7 +130,7 @@ constexpr eng::Vec2 kScoopParked{1100, 208};
 constexpr int kScoopZ = 2;
 constexpr eng::Vec2 kScoopAnchor{0.75f, 0.6f};
 constexpr eng::Vec2 kScoopPartsAt{244, 106};  // unscaled, in the scoop
-constexpr eng::Vec2 kScoopTip{210, 45};        // left of and below the finger
+constexpr eng::Vec2 kScoopTip{210, 45};       // left of and below the finger
 constexpr eng::Vec2 kScrapeLift{300, 350};
 constexpr eng::Vec2 kScrapeRest{300, 206};
 constexpr eng::Vec2 kBallRest{302, 206};
@@ -168,31 +167,6 @@ constexpr eng::Vec2 kScrapeHintFrom{590, 207};
 constexpr eng::Vec2 kScrapeHintTo{127, 237};
 constexpr eng::Vec2 kBallHintFrom{142, 224};
 constexpr eng::Vec2 kBallHintTo{479, 361};
-
-eng::Vec2 at(eng::Vec2 design) { return scaled(design.x, design.y); }
-
-// ---- action shorthands ---------------------------------------------------------------
-eng::Action* call(std::function<void()> fn) { return eng::CallFunc::create(std::move(fn)); }
-eng::Action* wait(float s) { return eng::DelayTime::create(s); }
-eng::ActionInterval* moveTo(float s, eng::Vec2 p) { return eng::MoveTo::create(s, p); }
-eng::ActionInterval* moveBy(float s, eng::Vec2 d) { return eng::MoveBy::create(s, d); }
-eng::ActionInterval* scaleTo(float s, float to) { return eng::ScaleTo::create(s, to); }
-eng::Action* backOut(eng::ActionInterval* a) { return eng::EaseBackOut::create(a); }
-eng::Action* backIn(eng::ActionInterval* a) { return eng::EaseBackIn::create(a); }
-
-void run(eng::Node* node, eng::Action* action) {
-    if (node && action) node->runAction(action);
-}
-void show(eng::Node* node, bool visible) {
-    if (node) node->setVisible(visible);
-}
-void texture(eng::Sprite* sprite, const std::string& file) {
-    if (sprite) sprite->setTexture(file);
-}
-void place(eng::Node* node, eng::Vec2 p) {
-    if (node) node->setPosition(p);
-}
-eng::Vec2 positionOf(const eng::Node* node) { return node ? node->getPosition() : eng::Vec2::ZERO; }
 
 // Index 0..2 of a scoop stage's pass (scrape or ball).
 int passOf(int stage) { return (stage - R1V2::kScrape1Stage) / 2; }
@@ -324,8 +298,7 @@ void R1V2::buildMachineAndBowl() {
     }
 
     run(bowlBack_, eng::Sequence::create(wait(0.5f), step::withSound(kEntrySound, moveTo(0.5f, at(kBowlHome)))));
-    run(machineBack_,
-        eng::Sequence::create(wait(0.5f), step::withSound(kEntrySound, moveTo(0.5f, at(kMachineHome)))));
+    run(machineBack_, eng::Sequence::create(wait(0.5f), step::withSound(kEntrySound, moveTo(0.5f, at(kMachineHome)))));
 }
 
 void R1V2::buildTrayAndSpoon() {
@@ -379,15 +352,11 @@ void R1V2::buildCupAndScoop() {
 
 void R1V2::buildHitAreas() {
     const float sr = SCALE_RATIO;
-    hitA_ = Gen.GetSprite(this, 0, kHitAreaImage, at(kHitAAt), kHitAreaZ);
-    if (hitA_) hitA_->setScale(sr);
-    hitB_ = Gen.GetSprite(this, 0, kHitAreaImage, at(kHitBAt), kHitAreaZ);
-    if (hitB_) hitB_->setScale(kHitBScale * sr);
+    hitA_ = step::hitArea(this, at(kHitAAt), sr);
+    hitB_ = step::hitArea(this, at(kHitBAt), kHitBScale * sr);
     // Placed at the tip of the held spoon or scoop on every move.
-    hitC_ = Gen.GetSprite(this, 0, kHitAreaImage, eng::Vec2::ZERO, kHitAreaZ);
-    if (hitC_) hitC_->setScale(sr);
-    hitD_ = Gen.GetSprite(this, 0, kHitAreaImage, at(kHitDHome), kHitAreaZ);
-    if (hitD_) hitD_->setScale(kHitDScale * sr);
+    tip_.build(this, eng::Vec2(sr, sr));
+    hitD_ = step::hitArea(this, at(kHitDHome), kHitDScale * sr);
 }
 
 // ---- the stage table -------------------------------------------------------------------
@@ -407,15 +376,9 @@ void R1V2::addStages() {
         return s;
     };
     auto dragHint = [](eng::Vec2 from, eng::Vec2 to) {
-        return [from, to] {
-            Engine::Hint h;
-            h.kind = Engine::Hint::Kind::Drag;
-            h.from = at(from);
-            h.to = at(to);
-            return h;
-        };
+        return [from, to] { return step::Hint::drag(at(from), at(to)); };
     };
-    auto noHint = [] { return Engine::Hint{}; };
+    auto noHint = [] { return step::Hint::none(); };
 
     // 0: the bowl onto the machine.
     {
@@ -449,13 +412,7 @@ void R1V2::addStages() {
         s.onPick = [this] { pickSpoon(); };
         s.onMove = [this](eng::Vec2 p) { return spoonOverMound(p); };
         s.onDrop = [this] { dropSpoonful(); };
-        s.hint = [this] {
-            Engine::Hint h;
-            h.kind = Engine::Hint::Kind::Drag;
-            h.from = at(kSpoonHintFrom);
-            h.to = positionOf(tray_);
-            return h;
-        };
+        s.hint = [this] { return step::Hint::drag(at(kSpoonHintFrom), positionOf(tray_)); };
         stages_.addStage(std::move(s));
     }
     // 4: rubbing the tray (the finger drags nothing; moves are counted).
@@ -517,7 +474,8 @@ void R1V2::addStages() {
         s.onPick = [this] { pickFrozenTray(); };
         s.onDrop = [this] { frozenTrayOut(); };
         s.onSlideBack = [this] {
-            run(tray_, eng::Sequence::create(moveTo(Engine::kSlideBackTime, worldOf(trayInFridge_)), eng::Hide::create()));
+            run(tray_,
+                eng::Sequence::create(moveTo(Engine::kSlideBackTime, worldOf(trayInFridge_)), eng::Hide::create()));
             run(trayInFridge_, eng::Sequence::create(wait(Engine::kSlideBackTime), eng::Show::create()));
         };
         s.hint = dragHint(kTrayOutHintFrom, kTrayOutHintTo);
@@ -594,8 +552,7 @@ void R1V2::onExit() {
 // ---- helpers ----------------------------------------------------------------------------------
 
 void R1V2::slideGaugeIn() {
-    run(gauge_.back,
-        step::withSound(kEntrySound, backOut(moveTo(0.5f, at(step::ProgressGauge::kShown)))));
+    run(gauge_.back, step::withSound(kEntrySound, backOut(moveTo(0.5f, at(step::ProgressGauge::kShown)))));
 }
 
 eng::Action* R1V2::gaugeOut() {
@@ -629,14 +586,14 @@ void R1V2::pourBowl() {
 void R1V2::machineOn() {
     texture(machineSwitch_, kSwitchOnImage);
     run(machineSwitch_,
-        eng::Sequence::create(wait(0.1f), call([this] {
-                                  loopSound_.play(kMachineSound, true);
-                                  run(gauge_.bar, eng::ProgressTo::create(5.0f, 100));
-                                  run(gauge_.star, eng::Sequence::create(wait(4.0f), backOut(scaleTo(0.5f, 1))));
-                                  run(machineCream_, eng::RepeatForever::create(
-                                                         step::frames(names(kMixPattern, flavor_no, 1, 5), 0.2f)));
-                              }),
-                              wait(5.0f), call([this] { scheduleHint(1.0f); })));
+        eng::Sequence::create(
+            wait(0.1f), call([this] {
+                loopSound_.play(kMachineSound, true);
+                run(gauge_.bar, eng::ProgressTo::create(5.0f, 100));
+                run(gauge_.star, eng::Sequence::create(wait(4.0f), backOut(scaleTo(0.5f, 1))));
+                run(machineCream_, eng::RepeatForever::create(step::frames(names(kMixPattern, flavor_no, 1, 5), 0.2f)));
+            }),
+            wait(5.0f), call([this] { scheduleHint(1.0f); })));
 }
 
 void R1V2::machineOff() {
@@ -648,31 +605,31 @@ void R1V2::machineOff() {
         machineCream_->setTexture(name(kMixPattern, flavor_no, 6));
     }
     texture(machineSwitch_, kSwitchOffImage);
-    run(gauge_.back, eng::Sequence::create(gaugeOut(), call([this] {
-                                               run(tray_, eng::Sequence::create(
-                                                              wait(0.5f), step::withSound(kEntrySound,
-                                                                                          moveTo(0.5f, at(kTrayHome)))));
-                                               run(spoon_, eng::Sequence::create(
-                                                               wait(0.5f), step::withSound(kEntrySound,
-                                                                                           moveTo(0.5f, at(kSpoonHome)))));
-                                               scheduleHint(1.5f);
-                                           })));
+    run(gauge_.back, eng::Sequence::create(
+                         gaugeOut(), call([this] {
+                             run(tray_, eng::Sequence::create(
+                                            wait(0.5f), step::withSound(kEntrySound, moveTo(0.5f, at(kTrayHome)))));
+                             run(spoon_, eng::Sequence::create(
+                                             wait(0.5f), step::withSound(kEntrySound, moveTo(0.5f, at(kSpoonHome)))));
+                             scheduleHint(1.5f);
+                         })));
 }
 
 // ---- stage 3: the spoonfuls --------------------------------------------------------------------
 
 void R1V2::pickSpoon() {
     const int c = spoonCounter_;
-    if (machineCream_ && c >= 1 && c <= kMoundCount) machineCream_->setScale(kCreamLeft[static_cast<std::size_t>(c - 1)]);
+    if (machineCream_ && c >= 1 && c <= kMoundCount)
+        machineCream_->setScale(kCreamLeft[static_cast<std::size_t>(c - 1)]);
     show(spoonful_, true);
 }
 
 bool R1V2::spoonOverMound(eng::Vec2 point) {
-    place(hitC_, eng::Vec2(point.x - kSpoonTip.x * SCALE_RATIO_X, point.y - kSpoonTip.y * SCALE_RATIO_Y));
+    tip_.follow(point, at(-kSpoonTip.x, -kSpoonTip.y));
     for (int k = 1; k <= kMoundCount; ++k) {
         eng::Sprite* m = mound(k);
         // A filled mound is never a target.
-        if (m && !m->isVisible() && step::boxesMeet(hitC_, m)) {
+        if (m && !m->isVisible() && tip_.meets(m)) {
             moundIndex_ = k;
             return true;
         }
@@ -685,25 +642,25 @@ void R1V2::dropSpoonful() {
     ++spoonCounter_;
     const eng::Vec2 over =
         positionOf(target) + eng::Vec2(kSpoonOverMound.x * SCALE_RATIO_X, kSpoonOverMound.y * SCALE_RATIO_Y);
-    run(spoon_,
-        eng::Sequence::create(
-            moveTo(0.5f, over), eng::RotateTo::create(0.2f, kSpoonTilt), call([this, target] {
-                run(spoonful_, eng::Sequence::create(moveBy(0.5f, eng::Vec2(-kSpoonfulSlide, 0)), eng::Hide::create(),
-                                                     moveBy(0.1f, eng::Vec2(kSpoonfulSlide, 0))));
-                run(target, eng::Sequence::create(wait(0.5f), eng::Show::create(), step::playing(kDropSound)));
-            }),
-            wait(0.6f), eng::RotateTo::create(0.2f, kSpoonRest), moveTo(0.5f, at(kSpoonHome)),
-            call([this] { afterSpoonful(); })));
+    run(spoon_, eng::Sequence::create(
+                    moveTo(0.5f, over), eng::RotateTo::create(0.2f, kSpoonTilt), call([this, target] {
+                        run(spoonful_,
+                            eng::Sequence::create(moveBy(0.5f, eng::Vec2(-kSpoonfulSlide, 0)), eng::Hide::create(),
+                                                  moveBy(0.1f, eng::Vec2(kSpoonfulSlide, 0))));
+                        run(target, eng::Sequence::create(wait(0.5f), eng::Show::create(), step::playing(kDropSound)));
+                    }),
+                    wait(0.6f), eng::RotateTo::create(0.2f, kSpoonRest), moveTo(0.5f, at(kSpoonHome)),
+                    call([this] { afterSpoonful(); })));
 }
 
 void R1V2::afterSpoonful() {
     if (spoonCounter_ >= kSpoonCounterDone) {
-        run(spoon_, eng::Sequence::create(moveBy(0.5f, eng::Vec2(kSpoonLeavesBy * SCALE_RATIO_X, 0)), wait(1.0f),
-                                          call([this] {
-                                              slideGaugeIn();
-                                              if (gauge_.bar) gauge_.bar->setPercentage(0);
-                                              if (gauge_.star) gauge_.star->setScale(0);
-                                          })));
+        run(spoon_,
+            eng::Sequence::create(moveBy(0.5f, eng::Vec2(kSpoonLeavesBy * SCALE_RATIO_X, 0)), wait(1.0f), call([this] {
+                                      slideGaugeIn();
+                                      if (gauge_.bar) gauge_.bar->setPercentage(0);
+                                      if (gauge_.star) gauge_.star->setScale(0);
+                                  })));
         scheduleHint(1.5f);
         return;
     }
@@ -736,26 +693,25 @@ void R1V2::rubbed() {
     play_vac_snd();
     show_particle(positionOf(tray_));
     run(gauge_.star, backOut(scaleTo(0.4f, 1)));
-    run(machineBack_,
-        eng::Sequence::create(wait(1.0f), step::withSound(kExitSound, moveTo(0.5f, at(kMachineParked))), call([this] {
-                                  run(gauge_.back, eng::Sequence::create(gaugeOut(), call([this] { showPopup(false); })));
-                              })));
+    run(machineBack_, eng::Sequence::create(
+                          wait(1.0f), step::withSound(kExitSound, moveTo(0.5f, at(kMachineParked))), call([this] {
+                              run(gauge_.back, eng::Sequence::create(gaugeOut(), call([this] { showPopup(false); })));
+                          })));
 }
 
 // ---- stages 5 and 15: the popups ------------------------------------------------------------------
 
 void R1V2::showPopup(bool second) {
     if (second) texture(firstPopup_, kSecondPopupImage);
-    run(firstPopup_,
-        eng::Sequence::create(wait(1.0f), step::withSound(kEntrySound, backOut(scaleTo(0.5f, 1))), wait(1.0f),
-                              call([this] {
-                                  // The close button starts to appear: input is taken again.
-                                  stages_.setBusy(false);
-                                  run(popupClose_, eng::Sequence::create(
-                                                       backOut(scaleTo(0.5f, 1)),
+    run(firstPopup_, eng::Sequence::create(
+                         wait(1.0f), step::withSound(kEntrySound, backOut(scaleTo(0.5f, 1))), wait(1.0f), call([this] {
+                             // The close button starts to appear: input is taken again.
+                             stages_.setBusy(false);
+                             run(popupClose_,
+                                 eng::Sequence::create(backOut(scaleTo(0.5f, 1)),
                                                        eng::RepeatForever::create(eng::Sequence::create(
                                                            scaleTo(0.3f, kClosePulseScale), scaleTo(0.3f, 1)))));
-                              })));
+                         })));
 }
 
 void R1V2::closeFirstPopup() {
@@ -824,19 +780,17 @@ void R1V2::runTimer() {
     step::playEffect(kButtonSound);
     timerSound_.play(kTimerSound, false);
     run(gauge_.bar, eng::ProgressTo::create(3.0f, 100));
-    run(timerDial_,
-        eng::Sequence::create(
-            eng::RotateBy::create(3.0f, -360), call([this] {
-                run(gauge_.star,
-                    eng::Sequence::create(backOut(scaleTo(0.5f, 1)), wait(0.5f), call([this] {
-                                              run(gauge_.back, gaugeOut());
-                                              timerSound_.stop();
-                                              step::playEffect(kFridgeDoneSound);
-                                              play_vac_snd();
-                                              show_particle(positionOf(fridge_));
+    run(timerDial_, eng::Sequence::create(eng::RotateBy::create(3.0f, -360), call([this] {
+                                              run(gauge_.star, eng::Sequence::create(
+                                                                   backOut(scaleTo(0.5f, 1)), wait(0.5f), call([this] {
+                                                                       run(gauge_.back, gaugeOut());
+                                                                       timerSound_.stop();
+                                                                       step::playEffect(kFridgeDoneSound);
+                                                                       play_vac_snd();
+                                                                       show_particle(positionOf(fridge_));
+                                                                   })));
+                                              scheduleHint(1.5f);
                                           })));
-                scheduleHint(1.5f);
-            })));
     place(hitD_, worldOf(knob_));
 }
 
@@ -909,17 +863,17 @@ void R1V2::chooseCup(int n) {
     cupList_.setEnabled(false);
     eng::ui::ScrollView* list = cupList_.list();
     if (!list) return;
-    run(list, eng::Sequence::create(
-                  wait(0.5f),
-                  eng::Spawn::create(moveBy(0.5f, eng::Vec2(kCupListLeavesBy * SCALE_RATIO_X, 0)), call([list] {
-                                         list->jumpToRight();
-                                         step::playEffect(kExitSound);
-                                     })),
-                  wait(0.5f), call([this] {
-                      step::playEffect(kEntrySound);
-                      run(scoopPanel_, moveTo(0.5f, at(kScoopPanelHome)));
-                      scheduleHint(1.0f);
-                  })));
+    run(list,
+        eng::Sequence::create(
+            wait(0.5f), eng::Spawn::create(moveBy(0.5f, eng::Vec2(kCupListLeavesBy * SCALE_RATIO_X, 0)), call([list] {
+                                               list->jumpToRight();
+                                               step::playEffect(kExitSound);
+                                           })),
+            wait(0.5f), call([this] {
+                step::playEffect(kEntrySound);
+                run(scoopPanel_, moveTo(0.5f, at(kScoopPanelHome)));
+                scheduleHint(1.0f);
+            })));
 }
 
 // ---- stages 16..21: the scoops ----------------------------------------------------------------------------
@@ -929,28 +883,28 @@ void R1V2::pickScoopFromPanel(int stage) {
 }
 
 bool R1V2::scoopTipOnTarget(eng::Vec2 point) {
-    place(hitC_, eng::Vec2(point.x - kScoopTip.x * SCALE_RATIO_X, point.y - kScoopTip.y * SCALE_RATIO_Y));
-    return step::boxesMeet(hitC_, hitD_);
+    tip_.follow(point, at(-kScoopTip.x, -kScoopTip.y));
+    return tip_.meets(hitD_);
 }
 
 void R1V2::scrape(int stage) {
     const int pass = passOf(stage);
-    run(scoop_,
-        eng::Sequence::create(
-            moveTo(0.3f, at(kScrapeLift)), call([this, pass] {
-                flipScoop(true);
-                step::playEffect(kScrapeSound);
-                texture(scoopCream_, name(kScoopCreamPattern, flavor_no, 1));
-                run(scoopCream_, eng::Sequence::create(wait(0.2f), eng::Show::create(),
-                                                       step::frames(names(kScoopCreamPattern, flavor_no, 2, 5), 0.2f)));
-                if (pass == 0) run(scratch_, eng::FadeIn::create(1.0f));
-                run(scoopHole(pass + 1), eng::FadeIn::create(1.0f));
-            }),
-            moveTo(1.1f, at(kScrapeRest)), call([this] {
-                flipScoop(false);
-                place(hitD_, at(kHitDCup));
-                scheduleHint(0.5f);
-            })));
+    run(scoop_, eng::Sequence::create(moveTo(0.3f, at(kScrapeLift)), call([this, pass] {
+                                          flipScoop(true);
+                                          step::playEffect(kScrapeSound);
+                                          texture(scoopCream_, name(kScoopCreamPattern, flavor_no, 1));
+                                          run(scoopCream_,
+                                              eng::Sequence::create(
+                                                  wait(0.2f), eng::Show::create(),
+                                                  step::frames(names(kScoopCreamPattern, flavor_no, 2, 5), 0.2f)));
+                                          if (pass == 0) run(scratch_, eng::FadeIn::create(1.0f));
+                                          run(scoopHole(pass + 1), eng::FadeIn::create(1.0f));
+                                      }),
+                                      moveTo(1.1f, at(kScrapeRest)), call([this] {
+                                          flipScoop(false);
+                                          place(hitD_, at(kHitDCup));
+                                          scheduleHint(0.5f);
+                                      })));
 }
 
 void R1V2::dropBall(int stage) {
@@ -988,15 +942,13 @@ void R1V2::ballIntoCup(int stage) {
 
 void R1V2::endOfStep() {
     run(scoopPanel_,
-        eng::Sequence::create(eng::Show::create(), wait(0.5f), moveBy(0.5f, eng::Vec2(kEndSlideBy * SCALE_RATIO_X, 0)),
-                              call([this] {
-                                  step::playEffect(kExitSound);
-                                  run(tray_, moveBy(0.5f, eng::Vec2(-kEndSlideBy * SCALE_RATIO_X, 0)));
-                                  for (eng::Sprite* cup : {cupBack_, cupFront_})
-                                      if (cup)
-                                          cup->runAction(
-                                              moveTo(0.5f, eng::Vec2(kCupEndX * SCALE_RATIO_X, cup->getPositionY())));
-                              }),
-                              wait(1.0f), call([this] { finishStep(kNextRoute, carrier_); })));
+        eng::Sequence::create(
+            eng::Show::create(), wait(0.5f), moveBy(0.5f, eng::Vec2(kEndSlideBy * SCALE_RATIO_X, 0)), call([this] {
+                step::playEffect(kExitSound);
+                run(tray_, moveBy(0.5f, eng::Vec2(-kEndSlideBy * SCALE_RATIO_X, 0)));
+                for (eng::Sprite* cup : {cupBack_, cupFront_})
+                    if (cup) cup->runAction(moveTo(0.5f, eng::Vec2(kCupEndX * SCALE_RATIO_X, cup->getPositionY())));
+            }),
+            wait(1.0f), call([this] { finishStep(kNextRoute, carrier_); })));
     // The busy flag stays set: only the top bar and the back key react now.
 }

@@ -18,6 +18,7 @@
 #include "engine/Sprite.h"
 #include "engine/Ui.h"
 #include "levels/common/ByteFlagStageEngine.h"
+#include "levels/common/HitArea.h"
 #include "levels/common/ItemLocks.h"
 #include "levels/common/ProgressGauge.h"
 #include "levels/common/StepHelpers.h"
@@ -120,7 +121,7 @@ public:
     eng::Sprite* scoopFront() const { return scoopFront_; }
     eng::Sprite* hitA() const { return hitA_; }
     eng::Sprite* hitB() const { return hitB_; }
-    eng::Sprite* hitC() const { return hitC_; }
+    eng::Sprite* hitC() const { return tip_.sprite(); }
     eng::Sprite* hitD() const { return hitD_; }
 
     R1V2() = default;
@@ -235,7 +236,7 @@ private:
     // invisible hit areas
     eng::Sprite* hitA_ = nullptr;  // the bowl's drop target on the machine
     eng::Sprite* hitB_ = nullptr;  // the switch
-    eng::Sprite* hitC_ = nullptr;  // the tip of the held spoon or scoop
+    step::Probe tip_;              // the tip of the held spoon or scoop
     eng::Sprite* hitD_ = nullptr;  // the moving target of the fridge and scoop stages
 
     // counters and sounds

@@ -8,14 +8,14 @@
 #include "engine/Sprite.h"
 #include "frame/GameState.h"
 #include "frame/SceneFactory.h"
+#include "levels/common/Actions.h"
+#include "levels/common/HitArea.h"
 #include "toolkit/GeneratorClass.h"
 
+using namespace step::act;
 using step::ArmedStageDispatcher;
 using step::frames;
 using step::names;
-using step::playing;
-using step::scaled;
-using step::withSound;
 
 namespace {
 
@@ -30,11 +30,11 @@ constexpr int kDropTargetZ = 200;
 constexpr int kSwirlZ = 3;
 constexpr int kMachineFrontZ = 5;
 constexpr int kMixBowlZ = 10;
-constexpr int kHeldZ = 10;          // a cone in the finger draws over everything
-constexpr int kUnderNozzleConeZ = 1;  // the swirl (3) draws between cone and front,
-constexpr int kUnderNozzleFrontZ = 4; // the machine front (5) over both
+constexpr int kHeldZ = 10;             // a cone in the finger draws over everything
+constexpr int kUnderNozzleConeZ = 1;   // the swirl (3) draws between cone and front,
+constexpr int kUnderNozzleFrontZ = 4;  // the machine front (5) over both
 constexpr int kOnTableZ = 5;
-constexpr int kBehindZ = -1;        // the cone back, the cone fill
+constexpr int kBehindZ = -1;  // the cone back, the cone fill
 
 // Places in the design space (scaled when used).
 constexpr eng::Vec2 kDropTargetStart{570, 690};
@@ -90,27 +90,6 @@ const step::StepSceneSpec kSpec = [] {
     s.topBar.nextPosition = eng::Vec2(1200, 750);
     return s;
 }();
-
-eng::Vec2 at(eng::Vec2 design) { return scaled(design.x, design.y); }
-eng::Action* delay(float t) { return eng::DelayTime::create(t); }
-eng::Action* call(std::function<void()> fn) { return eng::CallFunc::create(std::move(fn)); }
-eng::ActionInterval* moveTo(float t, eng::Vec2 p) { return eng::MoveTo::create(t, p); }
-
-void run(eng::Node* node, eng::Action* action) {
-    if (node && action) node->runAction(action);
-}
-
-void showNode(eng::Node* node, bool shown) {
-    if (node) node->setVisible(shown);
-}
-
-void setOpacityOf(eng::Node* node, int opacity) {
-    if (node) node->setOpacity(opacity);
-}
-
-int opacityOf(const eng::Node* node) { return node ? node->getOpacity() : -1; }
-
-eng::Vec2 positionOf(const eng::Node* node) { return node ? node->getPosition() : eng::Vec2::ZERO; }
 
 // A one-second Bezier flight of the machine top.
 eng::Action* flight(eng::Vec2 from, eng::Vec2 to) {
@@ -179,11 +158,8 @@ void R2View2::buildScene() {
 }
 
 void R2View2::buildDropTarget() {
-    dropTarget_ = Gen.GetSprite(this, 1, "CloseNormal.png", at(kDropTargetStart), kDropTargetZ);
-    if (!dropTarget_) return;
-    dropTarget_->setScale(kDropTargetScale * step::meanRatio());
-    dropTarget_->setOpacity(0);
-    dropTarget_->setVisible(false);
+    dropTarget_ =
+        step::overlayHitArea(this, at(kDropTargetStart), kDropTargetScale * step::meanRatio(), kDropTargetZ, true);
 }
 
 void R2View2::buildInstructionPopup() {
@@ -237,13 +213,13 @@ void R2View2::buildMachine() {
         if (handle_) handle_->setAnchorPoint(kHandleAnchor);
     }
     for (int k = 1; k <= 4; ++k) {
-        eng::Sprite* s = Gen.GetSprite(this, 2, step::name("R2_CAnim%dF%d.png", k, flavor_no), at(kSwirlSpot[k - 1]),
-                                       kSwirlZ, 0);
+        eng::Sprite* s =
+            Gen.GetSprite(this, 2, step::name("R2_CAnim%dF%d.png", k, flavor_no), at(kSwirlSpot[k - 1]), kSwirlZ, 0);
         swirl_[k - 1] = s;
     }
     machineFront_ = Gen.GetSprite(this, 2, "R2_V2IcMchnF.png", at(kParked), kMachineFrontZ);
     machineTop_ = Gen.GetSprite(this, 2, "R2_V2IcMchnUC.png", at(kMachineTopHome));
-    showNode(machineTop_, false);
+    show(machineTop_, false);
 }
 
 void R2View2::buildMixBowl() {
@@ -311,7 +287,7 @@ void R2View2::buildStages() {
                                      if (cone_) cone_->setLocalZOrder(kUnderNozzleConeZ);
                                      if (dropTarget_) dropTarget_->setPosition(at(kTableTarget));
                                      setOpacityOf(cone_, kArmedAgain);
-                                     for (eng::Sprite* s : swirl_) showNode(s, false);
+                                     for (eng::Sprite* s : swirl_) show(s, false);
                                  },
                                  [this] { return Hint::drag(positionOf(cone_), positionOf(dropTarget_)); }});
 }
@@ -324,14 +300,23 @@ void R2View2::ToolEntryEffect(eng::Node* node, eng::Vec2 position, int side, flo
                               bool sound) {
     if (!node) return;
     switch (side) {
-        case kLeft: node->setPosition(eng::Vec2(kOffLeftRight * SCALE_RATIO_X, position.y)); break;
-        case kRight: node->setPosition(eng::Vec2(kOffRightTop * SCALE_RATIO_X, position.y)); break;
-        case kTop: node->setPosition(eng::Vec2(position.x, kOffRightTop * SCALE_RATIO_Y)); break;
-        case kBottom: node->setPosition(eng::Vec2(position.x, kOffLeftRight * SCALE_RATIO_Y)); break;
-        default: break;
+        case kLeft:
+            node->setPosition(eng::Vec2(kOffLeftRight * SCALE_RATIO_X, position.y));
+            break;
+        case kRight:
+            node->setPosition(eng::Vec2(kOffRightTop * SCALE_RATIO_X, position.y));
+            break;
+        case kTop:
+            node->setPosition(eng::Vec2(position.x, kOffRightTop * SCALE_RATIO_Y));
+            break;
+        case kBottom:
+            node->setPosition(eng::Vec2(position.x, kOffLeftRight * SCALE_RATIO_Y));
+            break;
+        default:
+            break;
     }
-    eng::Action* move = eng::EaseBackInOut::create(eng::MoveTo::create(duration, position));
-    node->runAction(eng::Sequence::create(delay(delayTime), sound ? withSound(kEntry, move) : move));
+    eng::Action* move = eng::EaseBackInOut::create(moveTo(duration, position));
+    node->runAction(seq(wait(delayTime), sound ? withSound(kEntry, move) : move));
 }
 
 void R2View2::ToolExitEffect(eng::Node* node, int side, float duration, float delayTime, bool sound) {
@@ -339,14 +324,23 @@ void R2View2::ToolExitEffect(eng::Node* node, int side, float duration, float de
     const eng::Vec2 p = node->getPosition();
     eng::Vec2 target(0, 0);
     switch (side) {
-        case kLeft: target = eng::Vec2(kOffLeftRight * SCALE_RATIO_X, p.y); break;
-        case kRight: target = eng::Vec2(kOffRightTop * SCALE_RATIO_X, p.y); break;
-        case kTop: target = eng::Vec2(p.x, kOffRightTop * SCALE_RATIO_Y); break;
-        case kBottom: target = eng::Vec2(p.x, kOffLeftRight * SCALE_RATIO_Y); break;
-        default: break;
+        case kLeft:
+            target = eng::Vec2(kOffLeftRight * SCALE_RATIO_X, p.y);
+            break;
+        case kRight:
+            target = eng::Vec2(kOffRightTop * SCALE_RATIO_X, p.y);
+            break;
+        case kTop:
+            target = eng::Vec2(p.x, kOffRightTop * SCALE_RATIO_Y);
+            break;
+        case kBottom:
+            target = eng::Vec2(p.x, kOffLeftRight * SCALE_RATIO_Y);
+            break;
+        default:
+            break;
     }
-    eng::Action* move = eng::EaseBackInOut::create(eng::MoveTo::create(duration, target));
-    node->runAction(eng::Sequence::create(delay(delayTime), sound ? withSound(kExit, move) : move));
+    eng::Action* move = eng::EaseBackInOut::create(moveTo(duration, target));
+    node->runAction(seq(wait(delayTime), sound ? withSound(kExit, move) : move));
 }
 
 // ---- input ------------------------------------------------------------------------------
@@ -402,7 +396,7 @@ void R2View2::touchEnded(eng::Touch* /*touch*/) {
         const eng::Vec2 home = toNozzle ? tableSpot(coneNo()) : nozzleSpot(coneNo());
         run(cone_, moveTo(kReturn, home));
         run(coneFront_, moveTo(kReturn, home));
-        run(coneBack_, eng::Sequence::create(delay(kReturn), eng::Show::create()));
+        run(coneBack_, seq(wait(kReturn), showing()));
         stages_.rearm(toNozzle ? kConeToNozzle : kConeBack, kReturn);
     }
 }
@@ -422,9 +416,9 @@ void R2View2::setConeZ(int coneZ, int frontZ) {
 void R2View2::takeTopOff() {
     stages_.take();
     setOpacityOf(machineTop_, kIdle);
-    run(machineTop_, eng::Sequence::create(eng::Show::create(), flight(kMachineTopHome, kMachineTopAside)));
+    run(machineTop_, seq(showing(), flight(kMachineTopHome, kMachineTopAside)));
     // The separate top now stands for the cap.
-    showNode(machineCap_, false);
+    show(machineCap_, false);
     stages_.rearm(kPourBase, 1.0f);
 }
 
@@ -437,39 +431,30 @@ void R2View2::pickBowl() {
 void R2View2::pourBase() {
     bowlHeld_ = false;
     setOpacityOf(mixBowl_, kIdle);
-    run(mixBowl_,
-        eng::Sequence::create(
-            eng::Spawn::create(moveTo(0.5f, at(kBowlPour)), eng::RotateTo::create(0.5f, kPourAngle)),
-            eng::Hide::create(), call([this] { loopSound_.play(kStirSound, false); }), delay(1.5f), call([this] {
-                loopSound_.stop();
-                show_particle(positionOf(machineBody_));
-            }),
-            eng::Show::create(), eng::Spawn::create(moveTo(0.5f, at(kBowlSpot)), eng::RotateTo::create(0.5f, 0)),
-            playing(kExit), eng::EaseBackIn::create(moveTo(0.5f, at(kBowlGone)))));
-    run(bowlContent_, eng::Sequence::create(delay(0.5f), eng::Hide::create()));
-    run(pourBowl_, eng::Sequence::create(delay(0.5f), eng::Show::create(), delay(1.5f), eng::Hide::create()));
+    run(mixBowl_, seq(together(moveTo(0.5f, at(kBowlPour)), rotateTo(0.5f, kPourAngle)), hiding(),
+                      call([this] { loopSound_.play(kStirSound, false); }), wait(1.5f), call([this] {
+                          loopSound_.stop();
+                          show_particle(positionOf(machineBody_));
+                      }),
+                      showing(), together(moveTo(0.5f, at(kBowlSpot)), rotateTo(0.5f, 0)), playing(kExit),
+                      backIn(moveTo(0.5f, at(kBowlGone)))));
+    run(bowlContent_, seq(wait(0.5f), hiding()));
+    run(pourBowl_, seq(wait(0.5f), showing(), wait(1.5f), hiding()));
     if (eng::ActionInterval* pour = frames(names("com_fav_%d_in_%d.png", flavor_no, 1, 6), 0.25f))
-        run(pourContent_, eng::Sequence::create(delay(0.5f), pour, eng::Hide::create()));
+        run(pourContent_, seq(wait(0.5f), pour, hiding()));
     stages_.rearm(kTopBack, 3.0f);
 }
 
 void R2View2::putTopBack() {
     stages_.take();
     setOpacityOf(machineTop_, kIdle);
-    run(machineTop_,
-        eng::Sequence::create(eng::Show::create(), flight(kMachineTopAside, kMachineTopHome), eng::Hide::create()));
-    run(machineCap_, eng::Sequence::create(delay(1.0f), eng::Show::create()));
+    run(machineTop_, seq(showing(), flight(kMachineTopAside, kMachineTopHome), hiding()));
+    run(machineCap_, seq(wait(1.0f), showing()));
     ToolExitEffect(machineBody_, kBottom, 1.0f, 1.0f, false);
     ToolExitEffect(machineFront_, kBottom, 1.0f, 1.0f, true);
     eng::Sprite* close = popupClose_;
-    run(popup_, eng::Sequence::create(
-                    delay(2.0f), withSound(kEntry, eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 1.0f))),
-                    delay(1.0f), call([close] {
-                        run(close, eng::Sequence::create(
-                                       eng::EaseBackOut::create(eng::ScaleTo::create(0.5f, 1.0f)),
-                                       eng::RepeatForever::create(eng::Sequence::create(
-                                           eng::ScaleTo::create(0.3f, 1.2f), eng::ScaleTo::create(0.3f, 1.0f)))));
-                    })));
+    run(popup_, seq(wait(2.0f), withSound(kEntry, backOut(scaleTo(0.5f, 1.0f))), wait(1.0f),
+                    call([close] { run(close, seq(backOut(scaleTo(0.5f, 1.0f)), pulsing(1.2f, 0.3f))); })));
     // The busy flag stays set: the popup and the cone list come next.
 }
 
@@ -479,12 +464,12 @@ void R2View2::closeInstructionPopup() {
     setOpacityOf(popup_, kPopupClosed);
     step::playEffect(kExit);
     popup_->stopAllActions();
-    run(popup_, withSound(kExit, eng::EaseBackIn::create(eng::ScaleTo::create(0.5f, 0))));
+    run(popup_, withSound(kExit, backIn(scaleTo(0.5f, 0))));
     eng::ui::ScrollView* list = cones_.list();
     if (!list) return;
-    run(list, eng::Sequence::create(delay(1.0f), withSound(kEntry, moveTo(0.5f, at(kListIn))),
-                                    call([list] { list->scrollToRight(1.0f, false); }), delay(1.0f),
-                                    call([list] { list->scrollToLeft(1.0f, false); })));
+    run(list, seq(wait(1.0f), withSound(kEntry, moveTo(0.5f, at(kListIn))),
+                  call([list] { list->scrollToRight(1.0f, false); }), wait(1.0f),
+                  call([list] { list->scrollToLeft(1.0f, false); })));
 }
 
 void R2View2::flavor_btn_pressed(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
@@ -517,19 +502,15 @@ void R2View2::chooseCone(int n, eng::Node* button) {
 
     // The burst takes the tapped button's world position as a point of the
     // layer, unconverted.
-    if (button && button->getParent())
-        show_particle(button->getParent()->convertToWorldSpace(button->getPosition()));
+    if (button && button->getParent()) show_particle(button->getParent()->convertToWorldSpace(button->getPosition()));
 
     eng::ui::ScrollView* list = cones_.list();
     if (list) {
-        run(list, eng::Sequence::create(
-                      delay(1.0f),
-                      eng::Spawn::create(eng::MoveBy::create(0.5f, eng::Vec2(kListOutBy * SCALE_RATIO_X, 0)),
-                                         call([list] {
-                                             step::playEffect(kExit);
-                                             list->jumpToRight();
-                                         })),
-                      delay(0.5f), call([this, n] { bringCone(n); })));
+        run(list, seq(wait(1.0f), together(moveBy(0.5f, eng::Vec2(kListOutBy * SCALE_RATIO_X, 0)), call([list] {
+                                               step::playEffect(kExit);
+                                               list->jumpToRight();
+                                           })),
+                      wait(0.5f), call([this, n] { bringCone(n); })));
     }
     // No second cone can be taken.
     cones_.setEnabled(false);
@@ -550,7 +531,7 @@ void R2View2::pickCone(bool toNozzle) {
     (toNozzle ? coneToNozzleHeld_ : coneBackHeld_) = true;
     placeCone(touchPoint());
     setConeZ(kHeldZ, kHeldZ);
-    showNode(coneBack_, false);
+    show(coneBack_, false);
 }
 
 void R2View2::dropConeAtNozzle() {
@@ -558,13 +539,13 @@ void R2View2::dropConeAtNozzle() {
     setOpacityOf(cone_, kIdle);
     const eng::Vec2 spot = nozzleSpot(coneNo());
     for (eng::Node* n : {static_cast<eng::Node*>(cone_), static_cast<eng::Node*>(coneFront_)})
-        run(n, eng::Spawn::create(moveTo(0.5f, spot), eng::ScaleTo::create(0.5f, kUnderNozzleScale * SCALE_RATIO_X,
-                                                                           kUnderNozzleScale * SCALE_RATIO_Y)));
-    run(coneBack_, eng::Sequence::create(delay(0.5f), eng::Show::create()));
-    run(carrier(), eng::Sequence::create(delay(0.5f), call([this] {
-                                             setConeZ(kUnderNozzleConeZ, kUnderNozzleFrontZ);
-                                             show_particle(positionOf(machineBody_));
-                                         })));
+        run(n, together(moveTo(0.5f, spot), eng::ScaleTo::create(0.5f, kUnderNozzleScale * SCALE_RATIO_X,
+                                                                 kUnderNozzleScale * SCALE_RATIO_Y)));
+    run(coneBack_, seq(wait(0.5f), showing()));
+    run(carrier(), seq(wait(0.5f), call([this] {
+                           setConeZ(kUnderNozzleConeZ, kUnderNozzleFrontZ);
+                           show_particle(positionOf(machineBody_));
+                       })));
     stages_.rearm(kPullHandle, 0.5f);
 }
 
@@ -576,24 +557,25 @@ void R2View2::pullHandle() {
         handle_->setAnchorPoint(kHandlePulledAnchor);
         handle_->setFlippedY(true);
     }
-    auto fadeIn = [this](int k) { run(swirl_[k], eng::FadeIn::create(kSwirlFade)); };
-    auto fadeOut = [this](int k) { run(swirl_[k], eng::FadeOut::create(kSwirlFade)); };
+    // The swirl under the nozzle: picture k fades in as k - 1 fades out.
+    auto swirlIn = [this](int k) { run(swirl_[k], fadeIn(kSwirlFade)); };
+    auto swirlOut = [this](int k) { run(swirl_[k], eng::FadeOut::create(kSwirlFade)); };
     eng::Node* bg = carrier();
-    run(bg, eng::Sequence::create(call([fadeIn] { fadeIn(0); }), delay(kSwirlStep), call([=] {
-                                      fadeOut(0);
-                                      fadeIn(1);
-                                  }),
-                                  delay(kSwirlStep), call([=] {
-                                      fadeOut(1);
-                                      fadeIn(2);
-                                  }),
-                                  delay(kSwirlStep), call([=] {
-                                      fadeOut(2);
-                                      fadeIn(3);
-                                  }),
-                                  delay(kSwirlStep), call([fadeOut] { fadeOut(3); })));
-    run(bg, eng::Sequence::create(delay(0.1f), call([this] { loopSound_.play(kFillSound, true); }), delay(4.9f),
-                                  call([this] { loopSound_.stop(); })));
+    run(bg, seq(call([swirlIn] { swirlIn(0); }), wait(kSwirlStep), call([=] {
+                    swirlOut(0);
+                    swirlIn(1);
+                }),
+                wait(kSwirlStep), call([=] {
+                    swirlOut(1);
+                    swirlIn(2);
+                }),
+                wait(kSwirlStep), call([=] {
+                    swirlOut(2);
+                    swirlIn(3);
+                }),
+                wait(kSwirlStep), call([swirlOut] { swirlOut(3); })));
+    run(bg, seq(wait(0.1f), call([this] { loopSound_.play(kFillSound, true); }), wait(4.9f),
+                call([this] { loopSound_.stop(); })));
     stages_.rearm(kReleaseHandle, kFillTime);
 }
 
@@ -613,14 +595,14 @@ void R2View2::dropConeBack() {
     setOpacityOf(cone_, kIdle);
     const eng::Vec2 spot = tableSpot(coneNo());
     for (eng::Node* n : {static_cast<eng::Node*>(cone_), static_cast<eng::Node*>(coneFront_)})
-        run(n, eng::Spawn::create(moveTo(0.5f, spot), eng::ScaleTo::create(0.5f, SCALE_RATIO_X, SCALE_RATIO_Y)));
-    run(carrier(), eng::Sequence::create(delay(0.5f), call([this] { setConeZ(kOnTableZ, kOnTableZ); })));
+        run(n, together(moveTo(0.5f, spot), eng::ScaleTo::create(0.5f, SCALE_RATIO_X, SCALE_RATIO_Y)));
+    run(carrier(), seq(wait(0.5f), call([this] { setConeZ(kOnTableZ, kOnTableZ); })));
     ToolExitEffect(machineBody_, kBottom, 0.8f, 0.7f, false);
     ToolExitEffect(machineFront_, kBottom, 0.8f, 0.7f, true);
     const eng::Vec2 end(kConeEndX * SCALE_RATIO_X, tableSpot(std::clamp(R2CONE_NO, 1, kCones)).y);
-    run(cone_, eng::Sequence::create(delay(1.5f), moveTo(0.5f, end), call([this] { endOfStep(); })));
-    run(coneFront_, eng::Sequence::create(delay(1.5f), moveTo(0.5f, end)));
-    run(coneBack_, eng::Sequence::create(delay(0.5f), eng::Show::create()));
+    run(cone_, seq(wait(1.5f), moveTo(0.5f, end), call([this] { endOfStep(); })));
+    run(coneFront_, seq(wait(1.5f), moveTo(0.5f, end)));
+    run(coneBack_, seq(wait(0.5f), showing()));
 }
 
 void R2View2::endOfStep() {
