@@ -120,6 +120,13 @@ int ItemList::lockIndex(int item) const {
     return lockIndex_[static_cast<std::size_t>(item - 1)];
 }
 
+bool ItemList::owns(int index) const {
+    if (index == ItemLocks::kNone) return false;
+    for (int i : lockIndex_)
+        if (i == index) return true;
+    return false;
+}
+
 void ItemList::setEnabled(bool enabled) {
     if (list_) list_->setEnabled(enabled);
 }

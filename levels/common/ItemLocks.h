@@ -102,6 +102,8 @@ public:
     eng::ui::Button* button(int item) const;
     // The ItemLocks entry of an item, ItemLocks::kNone outside 1..count.
     int lockIndex(int item) const;
+    // Whether an ItemLocks entry is one of this list's items.
+    bool owns(int lockIndex) const;
     int count() const { return static_cast<int>(buttons_.size()); }
     void setEnabled(bool enabled);
 

@@ -79,11 +79,17 @@ void VideoOffer::answer(bool yes) {
     eng::Sprite* backdrop = backdrop_;
     ItemLocks* locks = locks_;
     ListSwitch lists = lists_;
+    ClosedLists closed = closed_;
+    const int offered = pending_;
     const int unlocked = yes ? accepted_ : ItemLocks::kNone;
     backdrop_->runAction(eng::Sequence::create(
         eng::DelayTime::create(kCloseWait), eng::FadeOut::create(kFadeOut),
-        eng::CallFunc::create([backdrop, locks, lists, unlocked] {
+        eng::CallFunc::create([backdrop, locks, lists, closed, yes, offered, unlocked] {
             backdrop->setTag(kClosed);
+            if (closed) {
+                closed(yes, offered);
+                return;
+            }
             if (lists) lists(true);
             if (locks && unlocked != ItemLocks::kNone) locks->unlockForRun(unlocked);
         })));

@@ -43,11 +43,17 @@ public:
 
     // Enables (true) or disables (false) the scene's item list or lists.
     using ListSwitch = std::function<void(bool)>;
+    // What closing does, for a scene whose lists share the offer: told
+    // whether Yes answered and which item was offered, it enables the lists
+    // and unlocks the item for the run itself (in place of ListSwitch(true)
+    // and the run unlock).
+    using ClosedLists = std::function<void(bool accepted, int item)>;
 
     // Builds the four nodes on `layer`. `listener` is the scene's listener
     // base; `locks` holds the items the offer unlocks.
     void build(eng::Node* layer, PelvranothRewardListener* listener, ItemLocks* locks, ListSwitch lists);
     bool built() const { return backdrop_ != nullptr; }
+    void setClosedLists(ClosedLists closed) { closed_ = std::move(closed); }
 
     // Opens the offer for the ItemLocks entry `item` (the pending item).
     void open(int item);
@@ -80,6 +86,7 @@ private:
     PelvranothRewardListener* listener_ = nullptr;
     ItemLocks* locks_ = nullptr;
     ListSwitch lists_;
+    ClosedLists closed_;
     int pending_ = -1;
     int accepted_ = -1;
 };
