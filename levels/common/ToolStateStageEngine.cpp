@@ -2,7 +2,6 @@
 
 #include "engine/Action.h"
 #include "engine/Node.h"
-#include "toolkit/GeneratorClass.h"
 
 namespace step {
 
@@ -235,23 +234,15 @@ void ToolStateStageEngine::show_indication(int n) {
     if (it == entries_.end()) return;
     const StageEntry entry = it->second;
     if (entry.arm) entry.arm();
-    if (entry.hint) entry.hint();
+    if (entry.hint) showHint(entry.hint());
 }
 
-void ToolStateStageEngine::clearHint() {
-    if (layer_) Gen.ClearInstruction(layer_);
-}
+void ToolStateStageEngine::clearHint() { step::clearHint(layer_); }
 
-void ToolStateStageEngine::tapHint(eng::Vec2 at) {
-    if (!layer_) return;
+void ToolStateStageEngine::showHint(const Hint& hint) {
+    if (!layer_ || !hint.shows()) return;
     clearHint();
-    Gen.SetScaleInstruction(layer_, at, hintDelay_);
-}
-
-void ToolStateStageEngine::dragHint(eng::Vec2 from, eng::Vec2 to) {
-    if (!layer_) return;
-    clearHint();
-    Gen.SetMoveInstruction(layer_, from, to, hintDelay_);
+    step::showHint(layer_, hint, hintDelay_);
 }
 
 void ToolStateStageEngine::after(float delay, std::function<void()> fn) {

@@ -86,10 +86,10 @@
 //   show_indication(n): the stage number becomes n, n's arm step runs (moves
 //   the target area, sets an arming opacity) and n's hint is shown, one hand
 //   at a time (the hand shown before goes). A number without an entry only
-//   sets the stage. tapHint / dragHint show a hint directly, after the hint
-//   delay (0.1 s). after(delay, fn) runs fn as a delayed step on the
-//   carrier node (a delay and a callback; a delay of 0 is the callback
-//   alone, which runs on the next frame).
+//   sets the stage. showHint(hint) shows a hint directly (Hint::tap or
+//   Hint::drag), after the hint delay (0.1 s). after(delay, fn) runs fn as
+//   a delayed step on the carrier node (a delay and a callback; a delay of
+//   0 is the callback alone, which runs on the next frame).
 //
 // The scene keeps the member callback reset(float) as a thin forward and
 // binds it with bind(this), so every pending reset is scheduled on the
@@ -103,7 +103,7 @@
 //   ToolId bowl = stages.addTool({...node, home, onDrop, onRearm, onComplete});
 //   stages.addDragPick(bowl, bowlSprite, [this] { return stages.stage() == 1; });
 //   stages.addTapPick(target, [this] { return stages.stage() == 2 && count == 0; }, [this] { ... });
-//   stages.setStageEntry(1, {{}, [this] { stages.dragHint(bowlAt, targetAt); }});
+//   stages.setStageEntry(1, {{}, [this] { return step::Hint::drag(bowlAt, targetAt); }});
 //   void S::reset(float) { stages.reset(); }
 //   touch began / moved / ended: stages.touchBegan(touchPoint()), ...
 #include <functional>
@@ -112,6 +112,7 @@
 #include <vector>
 
 #include "engine/Types.h"
+#include "levels/common/Hint.h"
 #include "levels/common/StepHelpers.h"
 
 namespace eng {
@@ -223,10 +224,11 @@ public:
         std::function<void(eng::Vec2)> fire;
     };
 
-    // The arm step and the hint of a stage number (show_indication).
+    // The arm step and the hint of a stage number (show_indication); the
+    // hint is read after the arm step, when it is shown.
     struct StageEntry {
         std::function<void()> arm;
-        std::function<void()> hint;
+        std::function<Hint()> hint;
     };
 
     ToolStateStageEngine() = default;
@@ -286,9 +288,8 @@ public:
     void setStage(int number) { stage_ = number; }
     // The stage number becomes n; n's arm step and hint.
     void show_indication(int n);
-    // Hints on the layer after the hint delay, the hand before removed.
-    void tapHint(eng::Vec2 at);
-    void dragHint(eng::Vec2 from, eng::Vec2 to);
+    // A hint on the layer after the hint delay, the hand before removed.
+    void showHint(const Hint& hint);
     void clearHint();
     // fn as a delayed step on the carrier (0: the next frame).
     void after(float delay, std::function<void()> fn);

@@ -9,46 +9,17 @@
 #include "frame/GameState.h"
 #include "frame/Pelvranoth.h"
 #include "frame/SceneFactory.h"
+#include "levels/common/Actions.h"
 #include "levels/common/BackdropCircus.h"
+#include "levels/common/HitArea.h"
 #include "toolkit/GeneratorClass.h"
 
+using namespace step::act;
+using step::Hint;
 using step::name;
 using step::names;
 
 namespace {
-
-// ---- action shorthands ------------------------------------------------------------------
-eng::Vec2 at(float x, float y) { return step::scaled(x, y); }
-eng::Vec2 at(eng::Vec2 design) { return step::scaled(design.x, design.y); }
-eng::Action* wait(float s) { return eng::DelayTime::create(s); }
-eng::Action* call(std::function<void()> fn) { return eng::CallFunc::create(std::move(fn)); }
-eng::ActionInterval* moveTo(float s, eng::Vec2 p) { return eng::MoveTo::create(s, p); }
-eng::ActionInterval* moveBy(float s, eng::Vec2 d) { return eng::MoveBy::create(s, d); }
-eng::ActionInterval* scaleTo(float s, float to) { return eng::ScaleTo::create(s, to); }
-eng::ActionInterval* rotateTo(float s, float deg) { return eng::RotateTo::create(s, deg); }
-eng::ActionInterval* backOut(eng::ActionInterval* a) { return eng::EaseBackOut::create(a); }
-eng::ActionInterval* backIn(eng::ActionInterval* a) { return eng::EaseBackIn::create(a); }
-template <class... A>
-eng::Action* seq(eng::Action* first, A*... rest) {
-    return eng::Sequence::create(first, rest...);
-}
-void run(eng::Node* node, eng::Action* action) {
-    if (node && action) node->runAction(action);
-}
-void show(eng::Node* node, bool visible) {
-    if (node) node->setVisible(visible);
-}
-void place(eng::Node* node, eng::Vec2 p) {
-    if (node) node->setPosition(p);
-}
-void texture(eng::Sprite* sprite, const std::string& file) {
-    if (sprite) sprite->setTexture(file);
-}
-void setOpacityOf(eng::Node* node, int opacity) {
-    if (node) node->setOpacity(opacity);
-}
-eng::Vec2 positionOf(const eng::Node* node) { return node ? node->getPosition() : eng::Vec2::ZERO; }
-int opacityOf(const eng::Node* node) { return node ? node->getOpacity() : -1; }
 
 // ---- sounds --------------------------------------------------------------------------------
 constexpr const char* kEntrySound = "entry_sfx.mp3";
@@ -90,7 +61,6 @@ constexpr const char* kTimerDialImage = "com_timer_1.png";
 constexpr const char* kScoopPanelImage = "com_scoop_panel.png";
 constexpr const char* kScoopImage = "com_scoop_use_1.png";
 constexpr const char* kScoopFrontImage = "com_scoop_use_frnt.png";
-constexpr const char* kHitAreaImage = "CloseNormal.png";
 // Patterns filled with a flavour once the three are picked.
 constexpr const char* kPanelPattern = "com_panel_fav_%d.png";
 constexpr const char* kDropMarkPattern = "v3_drop_in_bowl%d_%d.png";
@@ -110,7 +80,6 @@ constexpr int kSpoonZ = 2;
 constexpr int kTrayPartZ = 10;
 constexpr int kTrayCopyZ = 11;
 constexpr int kPlateZ = 10;
-constexpr int kHitAreaZ = -100;
 constexpr int kMachineAreaZ = 100;
 constexpr int kCupFrontZ = 5;
 constexpr int kCupShadowZ = -1;
@@ -285,7 +254,7 @@ void R3V2::buildScene() {
     stages_.setCarrier(carrier_ ? static_cast<eng::Node*>(carrier_) : this);
     stages_.bind(this);
     stages_.setTargetArea(target_);
-    stages_.setProbe(probe_);
+    stages_.setProbe(probe_.sprite());
     addTools();
     addPicks();
     addStageHints();
@@ -442,17 +411,10 @@ void R3V2::buildTraysAndFridge() {
 }
 
 void R3V2::buildHitAreas() {
-    target_ = Gen.GetSprite(this, 0, kHitAreaImage, at(kTargetAt), kHitAreaZ);
-    if (target_) target_->setScale(kTargetScale * SCALE_RATIO_X, kTargetScale * SCALE_RATIO_Y);
-    probe_ = Gen.GetSprite(this, 2, kHitAreaImage, at(kProbeParked), kHitAreaZ);
+    target_ = step::hitArea(this, at(kTargetAt), eng::Vec2(kTargetScale * SCALE_RATIO_X, kTargetScale * SCALE_RATIO_Y));
+    probe_.build(this, eng::Vec2(SCALE_RATIO_X, SCALE_RATIO_Y), at(kProbeParked));
     // Inside the machine, never tested.
-    if (machine_) {
-        machineArea_ = Gen.GetSprite(machine_, 0, kHitAreaImage, kMachineAreaAt, kMachineAreaZ);
-        if (machineArea_) {
-            machineArea_->setScale(kMachineAreaScale);
-            machineArea_->setOpacity(0);
-        }
-    }
+    if (machine_) machineArea_ = step::overlayHitArea(machine_, kMachineAreaAt, kMachineAreaScale, kMachineAreaZ, false);
 }
 
 void R3V2::buildCupAndScoop() {
@@ -538,12 +500,12 @@ void R3V2::addPicks() {
 }
 
 void R3V2::addStageHints() {
-    stages_.setStageEntry(kBowlStage, {{}, [this] { stages_.dragHint(positionOf(mainBowl_), positionOf(target_)); }});
-    auto switchHint = [this] { stages_.tapHint(at(kSwitchHint)); };
+    stages_.setStageEntry(kBowlStage, {{}, [this] { return Hint::drag(positionOf(mainBowl_), positionOf(target_)); }});
+    auto switchHint = [] { return Hint::tap(at(kSwitchHint)); };
     stages_.setStageEntry(kSwitchOnStage, {{}, switchHint});
     stages_.setStageEntry(kSwitchOffStage, {{}, switchHint});
     stages_.setStageEntry(kSpoonStage,
-                          {{}, [this] { stages_.dragHint(positionOf(spoon_), positionOf(smallBowl(currentBowl_))); }});
+                          {{}, [this] { return Hint::drag(positionOf(spoon_), positionOf(smallBowl(currentBowl_))); }});
 }
 
 void R3V2::show_indication(int n) { stages_.show_indication(n); }
@@ -633,9 +595,9 @@ void R3V2::spoonEmptied() {
     run(spoon_, seq(moveTo(0.5f, at(kSpoonEmptiesAt)), call([this, k] {
                         step::playEffect(kSpoonfulSound);
                         run(smallBowlMixture(k), seq(wait(0.5f), scaleTo(1.0f, 1)));
-                        run(spoonScoop_, seq(moveBy(0.1f, kSpoonScoopSlide), eng::Hide::create()));
+                        run(spoonScoop_, seq(moveBy(0.1f, kSpoonScoopSlide), hiding()));
                         run(smallBowlScoop(k),
-                            seq(eng::Show::create(), moveTo(0.5f, kSmallBowlScoopEnd), eng::Hide::create()));
+                            seq(showing(), moveTo(0.5f, kSmallBowlScoopEnd), hiding()));
                     }),
                     wait(1.5f), call([this] {
                         step::playEffect(kExitSound);
@@ -661,8 +623,7 @@ void R3V2::openPopup(int type) {
                     }),
                     wait(1.0f), call([this] {
                         run(popupClose_, seq(backOut(scaleTo(0.5f, 1)),
-                                             eng::RepeatForever::create(
-                                                 seq(scaleTo(0.3f, kClosePulse), scaleTo(0.3f, 1)))));
+                                             pulsing(kClosePulse, 0.3f)));
                     })));
 }
 
@@ -741,7 +702,7 @@ void R3V2::threeFlavoursPicked() {
                   wait(0.5f), call([this] {
                       step::playEffect(kEntrySound);
                       stages_.setStage(kPanel2Stage);
-                      stages_.tapHint(positionOf(flavourPanel(2)));
+                      stages_.showHint(Hint::tap(positionOf(flavourPanel(2))));
                   })));
 }
 

@@ -18,6 +18,7 @@
 #include "engine/Scene.h"
 #include "engine/Sprite.h"
 #include "engine/Ui.h"
+#include "levels/common/HitArea.h"
 #include "levels/common/ItemLocks.h"
 #include "levels/common/ProgressGauge.h"
 #include "levels/common/StepHelpers.h"
@@ -154,7 +155,7 @@ public:
     eng::Sprite* scoopPanel() const { return scoopPanel_; }
     eng::Sprite* scoop() const { return scoop_; }
     eng::Sprite* target() const { return target_; }
-    eng::Sprite* probe() const { return probe_; }
+    eng::Sprite* probe() const { return probe_.sprite(); }
     eng::Sprite* front() const { return backdrop_.front ? static_cast<eng::Sprite*>(backdrop_.front) : nullptr; }
 
     R3V2() = default;
@@ -251,7 +252,7 @@ private:
     std::array<eng::Sprite*, kBowls> plates_{};
     // hit areas
     eng::Sprite* target_ = nullptr;
-    eng::Sprite* probe_ = nullptr;
+    step::Probe probe_;
     eng::Sprite* machineArea_ = nullptr;
     // cup and scoop
     eng::Sprite* cupRoot_ = nullptr;

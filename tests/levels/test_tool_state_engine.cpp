@@ -141,7 +141,7 @@ public:
         stages.addDragPick(lockedId, locked, {}, picked("pick locked"));
 
         stages.setStageEntry(1, {[this] { log.push_back("arm 1"); },
-                                 [this] { stages.dragHint(bowl->getPosition(), target->getPosition()); }});
+                                 [this] { return step::Hint::drag(bowl->getPosition(), target->getPosition()); }});
         stages.setStage(1);
         return true;
     }
@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PickCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST_F(ToolStateEngine, ATapPlaysItsSoundAndRemovesTheHint) {
-    layer->stages.tapHint(eng::Vec2(200, 200));
+    layer->stages.showHint(step::Hint::tap(eng::Vec2(200, 200)));
     ASSERT_EQ(layerHands().size(), 1u);
     const std::size_t from = mark();
     driver.tap(eng::Vec2(700, 700));
@@ -507,7 +507,7 @@ TEST_F(ToolStateEngine, AToolReleasedInsideAContainerLowersBoth) {
 // ---- stage numbers, hints and delayed steps -----------------------------------------------
 
 TEST_F(ToolStateEngine, ShowIndicationSetsTheStageArmsAndShowsOneHand) {
-    layer->stages.tapHint(eng::Vec2(10, 10));
+    layer->stages.showHint(step::Hint::tap(eng::Vec2(10, 10)));
     layer->stages.show_indication(1);
     EXPECT_EQ(layer->stages.stage(), 1);
     EXPECT_EQ(layer->log, std::vector<std::string>{"arm 1"});
@@ -520,7 +520,7 @@ TEST_F(ToolStateEngine, ShowIndicationSetsTheStageArmsAndShowsOneHand) {
 }
 
 TEST_F(ToolStateEngine, HintsWaitTheHintDelay) {
-    layer->stages.tapHint(eng::Vec2(200, 300));
+    layer->stages.showHint(step::Hint::tap(eng::Vec2(200, 300)));
     driver.tick();
     ASSERT_EQ(layerHands().size(), 1u);
     EXPECT_FALSE(near(layerHands()[0].position, eng::Vec2(200, 300)));
