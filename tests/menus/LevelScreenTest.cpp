@@ -41,6 +41,16 @@ protected:
         for (const Event& e : driver.recorder().ofKind(EventKind::SoundPlay)) out.push_back(e.name);
         return out;
     }
+    // The same, up to the first scene change: what the level select itself
+    // played (the scene it leads to plays its own sounds from its set-up).
+    std::vector<std::string> levelSelectSoundFiles() const {
+        std::vector<std::string> out;
+        for (const Event& e : driver.recorder().events()) {
+            if (e.kind == EventKind::SceneReplace) break;
+            if (e.kind == EventKind::SoundPlay) out.push_back(e.name);
+        }
+        return out;
+    }
 };
 
 struct LevelCase {
@@ -286,7 +296,7 @@ TEST_P(OneNavigation, OnlyTheFirstIsAccepted) {
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].name, c.scene);
     EXPECT_EQ(LEVEL_NO, c.levelNo);
-    EXPECT_EQ(soundFiles(), c.sounds);
+    EXPECT_EQ(levelSelectSoundFiles(), c.sounds);
 }
 
 const std::vector<std::string> kLevelSounds{kBurstSound, "Belgian ice.mp3"};
