@@ -11,10 +11,12 @@
 namespace steptest {
 
 class R4V1Test : public StepSceneTest {
-protected:
+public:
     static constexpr double kTol = 2.0 / 60 + 1e-6;  // two frames
     // A knife cut takes 0.7 s (0.5 s down, 0.2 s back).
     static constexpr double kCutTime = 0.7;
+
+protected:
 
     R4V1* step() const { return layer<R4V1>(); }
 
