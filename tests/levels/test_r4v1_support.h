@@ -35,25 +35,27 @@ protected:
         return first.empty() ? one("v4_use_knife2.png") : first.front();
     }
 
-    // Where the player puts a finger for a pick test now.
-    eng::Vec2 spotOf(R4V1::PickNo pick) const {
+    // The node a pick test looks at, as it is now.
+    NodeInfo nodeOf(R4V1::PickNo pick) const {
         switch (pick) {
-            case R4V1::kPickEgg1: return one("com_egg_1.png").worldCenter;
-            case R4V1::kPickEgg2: return one("com_egg_2.png").worldCenter;
-            case R4V1::kPickSugarPanel: return one("com_sugar_panel_1.png").worldCenter;
-            case R4V1::kPickKnifePanel: return one("v4_panel_knife.png").worldCenter;
-            case R4V1::kPickKnifeCut: return knife().worldCenter;
-            case R4V1::kPickButterPlate: return one("v4_butter_plate.png").worldCenter;
-            case R4V1::kPickCardamomSpoon: return one("v4_spoon_used.png").worldCenter;
-            case R4V1::kPickCornstarchSpoon: return one("v4_conscrach_spoon.png").worldCenter;
-            case R4V1::kPickFlavourPanel: return panel().worldCenter;
-            case R4V1::kPickFlourSpoon: return one("v4_spoon_flour.png").worldCenter;
-            case R4V1::kPickFilter: return one("v4_filter.png").worldCenter;
-            case R4V1::kPickBlender: return blender().worldCenter;
-            case R4V1::kPickButton: return sideTarget().worldCenter;
-            default: return eng::Vec2();
+            case R4V1::kPickEgg1: return one("com_egg_1.png");
+            case R4V1::kPickEgg2: return one("com_egg_2.png");
+            case R4V1::kPickSugarPanel: return one("com_sugar_panel_1.png");
+            case R4V1::kPickKnifePanel: return one("v4_panel_knife.png");
+            case R4V1::kPickKnifeCut: return knife();
+            case R4V1::kPickButterPlate: return one("v4_butter_plate.png");
+            case R4V1::kPickCardamomSpoon: return one("v4_spoon_used.png");
+            case R4V1::kPickCornstarchSpoon: return one("v4_conscrach_spoon.png");
+            case R4V1::kPickFlavourPanel: return panel();
+            case R4V1::kPickFlourSpoon: return one("v4_spoon_flour.png");
+            case R4V1::kPickFilter: return one("v4_filter.png");
+            case R4V1::kPickBlender: return blender();
+            case R4V1::kPickButton: return sideTarget();
+            default: return NodeInfo{};
         }
     }
+    // Where the player puts a finger for a pick test now.
+    eng::Vec2 spotOf(R4V1::PickNo pick) const { return nodeOf(pick).worldCenter; }
     NodeInfo panel() const {
         const auto shown = all("com_panel_fav_9.png");
         return shown.empty() ? one("com_panel_fav_9_1.png") : shown.front();
