@@ -414,11 +414,9 @@ void R4V1::addStageEntries() {
     };
     for (const HintRow& r : rows) {
         Engine::StageEntry entry;
-        entry.hint = [this, r] {
-            if (r.from)
-                stages_.dragHint(positionOf(r.from), positionOf(r.to));
-            else
-                stages_.tapHint(r.to ? positionOf(r.to) : at(r.point));
+        entry.hint = [r] {
+            if (r.from) return step::Hint::drag(positionOf(r.from), positionOf(r.to));
+            return step::Hint::tap(r.to ? positionOf(r.to) : at(r.point));
         };
         stages_.setStageEntry(r.stage, std::move(entry));
     }
