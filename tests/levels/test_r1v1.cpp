@@ -20,6 +20,7 @@ using steptest::Event;
 using steptest::EventKind;
 using steptest::NodeInfo;
 using steptest::R1V1Test;
+using steptest::TimedSound;
 
 constexpr double kTol = 2.0 / 60 + 1e-6;  // two frames
 
@@ -141,11 +142,6 @@ TEST_F(R1V1Test, NothingReactsBeforeTheFirstHint) {
 
 // ---- the stages, one by one -----------------------------------------------------------------
 
-struct TimedSound {
-    double at;         // seconds after the tap or the drop
-    const char* file;  // "praise" for a random "vac_snd_N.mp3" at volume 1
-};
-
 struct StageCase {
     const char* name;
     int stage;
@@ -197,25 +193,7 @@ TEST_P(R1V1Stages, PlayAsThePartSays) {
     }
 
     // Every sound, at its time.
-    std::vector<Event> played;
-    const auto& events = driver.recorder().events();
-    for (std::size_t i = from; i < events.size(); ++i)
-        if (events[i].kind == EventKind::SoundPlay && events[i].time <= t0 + c.nextHint + 0.5 + kTol)
-            played.push_back(events[i]);
-    std::vector<bool> used(played.size(), false);
-    for (const TimedSound& want : c.sounds) {
-        bool found = false;
-        for (std::size_t i = 0; i < played.size() && !found; ++i) {
-            if (used[i] || std::abs(played[i].time - (t0 + want.at)) > kTol) continue;
-            const bool praise = std::string(want.file) == "praise";
-            const bool match = praise ? (played[i].name.rfind("vac_snd_", 0) == 0 && played[i].volume == 1.0f)
-                                      : (played[i].name == want.file && played[i].volume == 1.0f);
-            if (match) used[i] = found = true;
-        }
-        EXPECT_TRUE(found) << want.file << " at +" << want.at;
-    }
-    for (std::size_t i = 0; i < played.size(); ++i)
-        EXPECT_TRUE(used[i]) << "unexpected " << played[i].name << " at +" << played[i].time - t0;
+    expectSounds(from, t0, c.nextHint + 0.5, c.sounds, kTol);
 }
 
 INSTANTIATE_TEST_SUITE_P(

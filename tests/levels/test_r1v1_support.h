@@ -6,47 +6,20 @@
 
 #include "levels/common/StepHelpers.h"
 #include "levels/level12/R1V1.h"
-#include "tests/levels/test_step_frame_support.h"
+#include "tests/levels/test_mixing_step_support.h"
 
 namespace steptest {
 
-class R1V1Test : public StepSceneTest {
+class R1V1Test : public MixingStepTest<R1V1> {
 protected:
-    // From set-up: the intro popup is up at 1.5 s and its close button at 3 s.
-    static constexpr double kCloseReady = 3.0;
-    // From the close tap: the list is in and enabled 3 s later.
-    static constexpr double kListReady = 3.0;
-
-    R1V1* step() const { return layer<R1V1>(); }
-
     void enter(int route = 1) {
         enterRoute(route);
         entered = driver.time();
     }
 
-    eng::Vec2 closeButton() const { return one("common_popup_close.png").worldCenter; }
-    eng::Vec2 flavourButton(int n) const { return one(step::name("common_flavor_panel_%i.png", n)).worldCenter; }
-    eng::ui::ScrollView* flavourList() const { return step() ? step()->flavourList().list() : nullptr; }
-    bool listEnabled() const { return flavourList() && flavourList()->isEnabled(); }
-
-    // The hit areas, told apart by their place in the layer.
-    NodeInfo hitArea(float x, float y) const {
-        for (const NodeInfo& n : all("CloseNormal.png"))
-            if (near(n.position, step::scaled(x, y))) return n;
-        ADD_FAILURE() << "no hit area at " << x << "," << y;
-        return NodeInfo{};
-    }
     NodeInfo bowlTarget() const { return hitArea(384, 262); }
     NodeInfo blenderTarget() const { return hitArea(401, 466); }
     NodeInfo lidTarget() const { return hitArea(639, 441); }
-
-    // Waits for the close button, taps it, waits for the list.
-    void openFlavourList() {
-        until(entered, kCloseReady + 2 * kFrame);
-        driver.tap(closeButton());
-        driver.advance(kListReady + 2 * kFrame);
-    }
-
 
     // Opens the list, taps flavour `n` and waits for the first hint.
     void startMixing(int n = 1) {
@@ -107,8 +80,6 @@ protected:
             waitForHint();
         }
     }
-
-    double entered = 0;
 };
 
 }  // namespace steptest

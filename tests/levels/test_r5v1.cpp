@@ -22,6 +22,7 @@ using steptest::Event;
 using steptest::EventKind;
 using steptest::NodeInfo;
 using steptest::R5V1Test;
+using steptest::TimedSound;
 
 constexpr double kTol = 2.0 / 60 + 1e-6;  // two frames
 
@@ -331,11 +332,6 @@ TEST_F(R5V1Offer, RewardStoresTheFlavourAcceptedAtYes) {
 
 // ---- the stages of the base ----------------------------------------------------------------------
 
-struct TimedSound {
-    double at;         // seconds after the tap or the drop
-    const char* file;  // "praise" for a random "vac_snd_N.mp3" at volume 1
-};
-
 struct StageCase {
     const char* name;
     int stage;
@@ -384,24 +380,7 @@ TEST_P(R5V1Stages, PlayInOrderWithTheirSoundsAndTheNextHint) {
         EXPECT_TRUE(near(hands()[0].position, c.nextHintTo, 0.05f));
     }
 
-    std::vector<Event> played;
-    const auto& events = driver.recorder().events();
-    for (std::size_t i = from; i < events.size(); ++i)
-        if (events[i].kind == EventKind::SoundPlay && events[i].time <= t0 + c.nextHint + 0.5 + kTol)
-            played.push_back(events[i]);
-    std::vector<bool> used(played.size(), false);
-    for (const TimedSound& want : c.sounds) {
-        bool found = false;
-        for (std::size_t i = 0; i < played.size() && !found; ++i) {
-            if (used[i] || std::abs(played[i].time - (t0 + want.at)) > kTol) continue;
-            const bool praise = std::string(want.file) == "praise";
-            const bool match = praise ? played[i].name.rfind("vac_snd_", 0) == 0 : played[i].name == want.file;
-            if (match && played[i].volume == 1.0f) used[i] = found = true;
-        }
-        EXPECT_TRUE(found) << want.file << " at +" << want.at;
-    }
-    for (std::size_t i = 0; i < played.size(); ++i)
-        EXPECT_TRUE(used[i]) << "unexpected " << played[i].name << " at +" << played[i].time - t0;
+    expectSounds(from, t0, c.nextHint + 0.5, c.sounds, kTol);
 }
 
 const eng::Vec2 kBowl{384, 262};

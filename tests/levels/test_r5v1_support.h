@@ -10,7 +10,7 @@
 
 #include "levels/common/StepHelpers.h"
 #include "levels/level5/R5V1.h"
-#include "tests/levels/test_step_frame_support.h"
+#include "tests/levels/test_mixing_step_support.h"
 
 namespace steptest {
 
@@ -35,15 +35,9 @@ inline FruitPlay fruitPlayOf(int flavour) {
     }
 }
 
-class R5V1Test : public StepSceneTest {
+class R5V1Test : public MixingStepTest<R5V1> {
 protected:
-    // From set-up: the intro popup is up at 1.5 s and its close button at 3 s.
-    static constexpr double kCloseReady = 3.0;
-    // From the close tap: the list is in and has scrolled back by 3 s.
-    static constexpr double kListReady = 3.0;
-    static constexpr float kLineY = 280;
-
-    R5V1* step() const { return layer<R5V1>(); }
+    static constexpr float kLineY = 280;  // the guide lines' height
 
     void enter() {
         enterRoute(5);
@@ -57,18 +51,6 @@ protected:
     }
     eng::Vec2 onScreen(float x, float y) const { return onScreen(eng::Vec2(x, y)); }
 
-    eng::Vec2 closeButton() const { return one("common_popup_close.png").worldCenter; }
-    eng::Vec2 flavourButton(int n) const { return one(step::name("common_flavor_panel_%i.png", n)).worldCenter; }
-    eng::ui::ScrollView* flavourList() const { return step() ? step()->flavourList().list() : nullptr; }
-    bool listEnabled() const { return flavourList() && flavourList()->isEnabled(); }
-
-    // The hit areas, told apart by their place in the layer.
-    NodeInfo hitArea(float x, float y) const {
-        for (const NodeInfo& n : all("CloseNormal.png"))
-            if (near(n.position, step::scaled(x, y))) return n;
-        ADD_FAILURE() << "no hit area at " << x << "," << y;
-        return NodeInfo{};
-    }
     NodeInfo bowlTarget() const { return hitArea(384, 262); }
     NodeInfo buttonTarget() const { return hitArea(401, 466); }
     NodeInfo lidTarget() const { return hitArea(639, 441); }
@@ -97,13 +79,6 @@ protected:
     NodeInfo knifePanel() const { return one("R5KnifeP.png"); }
     NodeInfo knife() const { return one("R5KnifeU.png"); }
     NodeInfo jar() const { return one("com_blender_used_1.png"); }
-
-    // Waits for the close button, taps it, waits for the list.
-    void openFlavourList() {
-        until(entered, kCloseReady + 2 * kFrame);
-        driver.tap(closeButton());
-        driver.advance(kListReady + 2 * kFrame);
-    }
 
     // Drags the list until flavour `n`'s button is in view, then taps it.
     void tapFlavour(int n) {
@@ -216,8 +191,6 @@ protected:
         tipBoard();
         waitForHint();
     }
-
-    double entered = 0;
 };
 
 }  // namespace steptest
