@@ -154,8 +154,9 @@ protected:
     }
 
     // ---- the knife and the board
-    // The finger (on screen) that puts the knife tip on guide line x.
-    eng::Vec2 fingerForLine(float lineX) const { return onScreen(lineX + 30, kLineY - 150); }
+    // The finger (on screen) that puts the knife tip on the guide line at x
+    // (design units; the tip's offset scales with the screen).
+    eng::Vec2 fingerForLine(float lineX) const { return onScreen(step::scaled(lineX + 30, kLineY - 150)); }
     // Takes the knife and cuts along the guide line at x.
     void cutAt(float lineX) {
         driver.down(knifePanel().worldCenter);
