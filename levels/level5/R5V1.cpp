@@ -48,7 +48,7 @@ constexpr eng::Vec2 kTipParking{511112, 384111};
 
 const eng::Vec2 kBowlPoint{384, 262};  // design units
 const eng::Vec2 kJarHome{104, 442};
-const eng::Vec2 kPanInBowlRoad{384, 490};
+const eng::Vec2 kPanBesideBowl{384, 490};  // the pan of a flavour that tips it
 // The knife tip stands this far from the finger (design units).
 const eng::Vec2 kKnifeTipOffset{-30, 150};
 
@@ -79,7 +79,7 @@ void R5V1::buildScene() {
     currentCut_ = 1;
     currentFruit_ = 1;
     backdrop_ = step::buildNightStreetBackdrop(this);
-    sky_ = backdrop_.pieces.empty() ? nullptr : static_cast<eng::Sprite*>(backdrop_.pieces.front());
+    sky_ = backdrop_.backPieces.empty() ? nullptr : backdrop_.backPieces.front();
     buildTopBar();
     knifeTip_ = step::overlayHitArea(this, kTipParking, 0.3f * step::meanRatio(), kOverlayZ, false);
     buildIntroPopup();
@@ -445,7 +445,7 @@ void R5V1::setFruitStage() {
     };
     s->onSlideBack = [this, tips] {
         if (tips) {
-            run(pan_, moveTo(0.5f, at(kPanInBowlRoad)));
+            run(pan_, moveTo(0.5f, at(kPanBesideBowl)));
             return;
         }
         run(fruitInHandSprite_, seq(moveTo(0.7f, positionOf(pan_)), eng::Place::create(step::kFarAway)));

@@ -140,7 +140,7 @@ private:
     step::ItemList flavours_;
     step::KeptSound sound_;  // the milk pour, later the blender
 
-    eng::Sprite* sky_ = nullptr;  // the backdrop image: carries the router call
+    eng::Node* sky_ = nullptr;  // the backdrop image: carries the router call
     eng::Sprite* knifeTip_ = nullptr;
     eng::Sprite* intro_ = nullptr;
     eng::Sprite* introClose_ = nullptr;
