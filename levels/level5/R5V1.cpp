@@ -8,6 +8,7 @@
 #include "frame/SceneFactory.h"
 #include "levels/common/Actions.h"
 #include "levels/common/BackdropNightStreet.h"
+#include "levels/common/Hint.h"
 #include "levels/common/HitArea.h"
 #include "toolkit/GeneratorClass.h"
 
@@ -388,7 +389,7 @@ void R5V1::buildStages() {
         Engine::Stage s;
         s.kind = Engine::Kind::Tap;
         s.accepts = [](eng::Vec2) { return false; };
-        s.hint = [] { return Engine::Hint{}; };
+        s.hint = [] { return step::Hint::none(); };
         stages_.addStage(std::move(s));
     }
 
@@ -453,11 +454,7 @@ void R5V1::setFruitStage() {
             run(panFruit_[static_cast<std::size_t>(currentFruit_ - 1)], seq(wait(0.7f), showing()));
     };
     s->hint = [this, tips] {
-        step::ByteFlagStageEngine::Hint h;
-        h.kind = step::ByteFlagStageEngine::Hint::Kind::Drag;
-        h.from = positionOf(pan_);
-        h.to = tips ? positionOf(bowlTarget_) : positionOf(board_);
-        return h;
+        return step::Hint::drag(positionOf(pan_), tips ? positionOf(bowlTarget_) : positionOf(board_));
     };
 }
 
@@ -592,7 +589,7 @@ bool R5V1::knifeOrBoardTap(eng::Vec2 point) {
     if (opacityOf(knifePanel_) == kTakeable && step::boxContains(knifePanel_, point)) {
         step::playEffect(kTap);
         if (knife_) knife_->setLocalZOrder(kHeldZ);
-        Gen.ClearInstruction(this);
+        step::clearHint(this);
         knifeBusy_ = true;
         knifeHeld_ = true;
         show(knifePanel_, false);
@@ -602,7 +599,7 @@ bool R5V1::knifeOrBoardTap(eng::Vec2 point) {
     if (opacityOf(board_) == kTakeable && step::boxContains(board_, point)) {
         step::playEffect(kTap);
         if (board_) board_->setLocalZOrder(kHeldZ);
-        Gen.ClearInstruction(this);
+        step::clearHint(this);
         knifeBusy_ = true;
         boardHeld_ = true;
         place(board_, point);
@@ -728,8 +725,8 @@ void R5V1::fruitFinished() {
 
 void R5V1::showDragHint(eng::Vec2 from, eng::Vec2 to) {
     // One hand at a time.
-    Gen.ClearInstruction(this);
-    Gen.SetMoveInstruction(this, from, to, 0);
+    step::clearHint(this);
+    step::showHint(this, step::Hint::drag(from, to), 0);
 }
 
 void R5V1::AllTouchSet(float /*dt*/) {

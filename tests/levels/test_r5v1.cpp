@@ -488,7 +488,7 @@ TEST_F(R5V1Test, NoHintWhileTheFruitIsBeingCutAndTheButtonHintRaisesTheBowlFront
     reachStage(R5V1::kFruit);
     playStage(R5V1::kFruit);  // the fruit on the board: stage 8 is current
     EXPECT_EQ(step()->stages().current(), R5V1::kFruitDone);
-    EXPECT_EQ(step()->stages().currentHint().kind, step::ByteFlagStageEngine::Hint::Kind::None);
+    EXPECT_EQ(step()->stages().currentHint().kind, step::Hint::Kind::None);
     waitForHint();
     for (float x : steptest::fruitPlayOf(1).lines) {
         cutAt(x);
