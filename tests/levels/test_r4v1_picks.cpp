@@ -27,21 +27,27 @@ eng::Vec2 onScreen(float x, float y) { return eng::Vec2(x, 512 + (y - 512) * 0.8
 TEST_F(R4V1Test, EachTouchFiresOnlyTheCurrentStagesOwnPick) {
     enter();
     waitForHint();
+    int touched = 0;
     for (int stage = R4V1::kEgg1; stage <= R4V1::kButton; ++stage) {
         SCOPED_TRACE(stage);
         ASSERT_EQ(step()->stage(), stage);
         const R4V1::PickNo own = pickOf(stage);
         // The box the stage's own pick tests: a touch there fires it, rightly.
         const eng::Rect ownBox = nodeOf(own).worldBox;
-        for (int p = 0; p < R4V1::kPickCount; ++p) {
-            if (p == own) continue;
-            const eng::Vec2 spot = spotOf(static_cast<R4V1::PickNo>(p));
+        // Every other pick's tool, and the left edge where the parked spoons
+        // reach onto the screen.
+        std::vector<eng::Vec2> spots;
+        for (int p = 0; p < R4V1::kPickCount; ++p)
+            if (p != own) spots.push_back(spotOf(static_cast<R4V1::PickNo>(p)));
+        spots.push_back(onScreen(10, 300));
+        for (const eng::Vec2 spot : spots) {
             if (spot.x < 0 || spot.x > 768 || spot.y < 0 || spot.y > 1024) continue;  // off screen
             if (ownBox.containsPoint(spot)) continue;
+            ++touched;
             const std::size_t from = mark();
             driver.tap(spot);
-            EXPECT_TRUE(plays("Tap Button.mp3", from).empty()) << "pick " << p << " fired in stage " << stage;
-            EXPECT_TRUE(hintShown()) << "pick " << p;
+            EXPECT_TRUE(plays("Tap Button.mp3", from).empty()) << "a touch at " << spot.x << "," << spot.y;
+            EXPECT_TRUE(hintShown()) << spot.x << "," << spot.y;
             for (int t = 0; t < R4V1::kToolCount; ++t)
                 EXPECT_NE(step()->toolState(static_cast<R4V1::ToolNo>(t)), Engine::kHeld) << "tool " << t;
         }
@@ -49,6 +55,8 @@ TEST_F(R4V1Test, EachTouchFiresOnlyTheCurrentStagesOwnPick) {
         if (stage == R4V1::kButton) break;
         playStage(stage);
     }
+    // The walk touched every tool on the screen in every stage.
+    EXPECT_GT(touched, 40);
     const std::size_t from = mark();
     playStage(R4V1::kButton);
     EXPECT_EQ(plays("Tap Button.mp3", from).size(), 1u);

@@ -223,8 +223,10 @@ TEST_P(R4V1Spoonful, PoursAtItsOwnPlace) {
     EXPECT_TRUE(near(one(c.spoon).position, S(c.pouredFrom.x, c.pouredFrom.y), 0.05f));
     until(t0, c.filledAt + kTol);
     EXPECT_FLOAT_EQ(one(c.fills).scaleX, 1);
+    // Back at its rest 1 s and 0.5 s later.
     until(t0, 1.8 + kTol);
-    EXPECT_FALSE(one(c.spoon).position.x > 100);  // back at its rest
+    const eng::Vec2 rest = c.stage == R4V1::kFlour ? S(20, 383) : S(31, 400);
+    EXPECT_TRUE(near(one(c.spoon).position, rest, 0.05f));
 }
 
 INSTANTIATE_TEST_SUITE_P(
