@@ -27,6 +27,14 @@ constexpr const char* kExitSound = "exit_sfx.mp3";
 constexpr const char* kPourSound = "PowderSoundPowderSound.mp3";
 constexpr const char* kMachineSound = "machine.mp3";
 constexpr const char* kSpoonfulSound = "spoon_scop.mp3";
+constexpr const char* kDropSound = "drop.mp3";
+constexpr const char* kStirSound = "sauceapply.mp3";
+constexpr const char* kTrayPourSound = "PowderSound.mp3";
+constexpr const char* kFridgeSound = "fridgeclose.mp3";
+constexpr const char* kPutSound = "put.mp3";
+constexpr const char* kTimerSound = "Owan_snd.mp3";
+constexpr const char* kFridgeDoneSound = "done_fridge.mp3";
+constexpr const char* kScrapeSound = "rub cream.mp3";
 
 // ---- images ----------------------------------------------------------------------------------
 constexpr const char* kPopupImage = "common_popup5.png";
@@ -68,6 +76,26 @@ constexpr const char* kTrayBowlInnerPattern = "v3_bowl_tray_anim%d_1.png";
 constexpr const char* kPlateBeforePattern = "com_plate_in_fridge_before_%d.png";
 constexpr const char* kScratchPattern = "com_ice_scratch_ani_%d.png";
 constexpr const char* kTrayCopyPattern = "v3_tray_anim%d_4.png";
+// Patterns of the later stages.
+constexpr const char* kPopupImages[] = {"", "common_popup5.png", "common_popup2.png", "common_popup3.png"};
+constexpr const char* kPanelOpenPattern = "com_panel_fav_%d_1.png";
+constexpr const char* kDropperPattern = "com_fav_%d_metre_%d.png";
+constexpr const char* kDropperEmptyImage = "com_fav_metre.png";
+constexpr const char* kDropPattern = "com_fav_%d_drop.png";
+constexpr const char* kStirPattern = "v3_flav_mixing%d_%d.png";
+constexpr const char* kTrayBowlPourPattern = "v3_bowl_tray_anim%d_%d.png";
+constexpr const char* kTrayPourPattern = "v3_tray_anim%d_%d.png";
+constexpr const char* kFridgeOpenImage = "com_fridge_open.png";
+constexpr const char* kTimerGreenImage = "com_timer_green.png";
+constexpr const char* kPlateAfterPattern = "com_plate_in_fridge_after_%d.png";
+constexpr const char* kReadyTrayPattern = "v3_ready_tray%d.png";
+constexpr const char* kCupPattern = "v3_use_cup_%d.png";
+constexpr const char* kCupFrontPattern = "v3_use_cup_%d_front.png";
+constexpr const char* kCupShadowPattern = "v3_use_cup_%d_shadow.png";
+constexpr const char* kCupBallPattern = "v3_use_cream%d_pos%d_%d.png";
+constexpr const char* kFlyingBallPattern = "v3_extra_scoop%d.png";
+constexpr const char* kScoopCreamPattern = "com_fav_%d_scoop_in_%d.png";
+constexpr const char* kScoopDropImage = "com_scoop_use_2.png";
 
 // ---- z values ---------------------------------------------------------------------------------
 constexpr int kPopupZ = 10;
@@ -163,8 +191,105 @@ constexpr eng::Vec2 kCupRootParked{10000000, 10000000};  // unscaled
 constexpr eng::Vec2 kScoopParked{1100, 208};
 constexpr eng::Vec2 kScoopAnchor{0.75f, 0.6f};
 constexpr eng::Vec2 kScoopPartsAt{244, 106};        // child
+// flavouring and stirring
+constexpr eng::Vec2 kPanel2Up{280, 550};
+constexpr eng::Vec2 kPanel3Up{580, 550};
+constexpr eng::Vec2 kPanelDown{75, 257};
+constexpr float kPanelLeavesX = -200;
+constexpr eng::Vec2 kDropperHome{66, 310};
+constexpr eng::Vec2 kDropperAway{10000, 10000};
+constexpr std::array<eng::Vec2, 4> kDropAt{{{242, 489}, {218, 488}, {186, 495}, {145, 498}}};
+// The mark of the current bowl each drop fades in.
+constexpr std::array<int, 4> kDropMarkOrder{{4, 1, 3, 2}};
+constexpr float kDropBelow = 110;
+constexpr float kDropFalls = 30;
+constexpr int kDropZ = 10;
+constexpr eng::Vec2 kTargetStir{184, 346};
+constexpr eng::Vec2 kMixingSpoonHome{237, 195};
+constexpr float kMixingSpoonRotation = -60;
+constexpr eng::Vec2 kStirProbeOffset{-80, -100};
+constexpr int kStirMoves = 100;
+// Stir counts that change the mixture, and the picture each gives.
+constexpr int kStirFirst = 20;
+constexpr int kStirSecond = 50;
+constexpr eng::Vec2 kSmallBowlAway{100000, 100000};
+// pouring
+constexpr std::array<eng::Vec2, R3V2::kBowls> kTrayBowlRow{{{135, 510}, {395, 510}, {655, 510}}};
+constexpr std::array<eng::Vec2, R3V2::kBowls> kPourAt{{{247, 322}, {247, 375}, {247, 413}}};
+constexpr float kPourAngle = -55;
+constexpr float kTrayX = 127;
+constexpr float kTrayBowlsLeaveX = -200;
+// The three tray bowls leave one after the other: wait and move time.
+constexpr std::array<float, R3V2::kBowls> kTrayBowlLeave{{0.5f, 0.8f, 1.0f}};
+// fridge
+constexpr float kFridgeHomeX = 507;
+constexpr eng::Vec2 kTargetFridgeDoor{644, 393};
+constexpr eng::Vec2 kFridgeDoorHint{663, 378};
+// The fridge's shelf for tray 3, 2, 1 (stages 17, 18, 19), and the target of
+// plate 1, 2, 3 on the way out (stages 24, 25, 26).
+constexpr eng::Vec2 kShelf3{540, 526};
+constexpr eng::Vec2 kShelf2{543, 434};
+constexpr eng::Vec2 kShelf1{540, 329};
+constexpr eng::Vec2 kTrayCopyAway{100000, 100000};
+constexpr eng::Vec2 kTargetFridgeClose{273, 362};
+constexpr eng::Vec2 kFridgeSwitchHint{490, 512};
+constexpr eng::Vec2 kFridgeSwitchSlide{30, 0};  // child
+constexpr eng::Vec2 kDialHint{507, 301};
+constexpr float kTimerTime = 3.0f;
+constexpr eng::Vec2 kPlateAway{100000, 10000};
+constexpr eng::Vec2 kTargetFridgeLastClose{268, 354};
+constexpr eng::Vec2 kFridgeLastCloseHint{285, 334};
+// cup and scoops
+constexpr eng::Vec2 kTargetTrays{127, 317};
+constexpr eng::Vec2 kTargetCup{446, 515};
+constexpr eng::Vec2 kScoopPanelHome{605, 208};
+constexpr eng::Vec2 kScoopAway{10000, 10000};
+constexpr eng::Vec2 kScrapeLift{297, 397};
+constexpr eng::Vec2 kScrapeRest{296, 286};
+constexpr eng::Vec2 kScoopAfterBall{682, 264};
+constexpr eng::Vec2 kScoopMissLoaded{296, 282};
+constexpr float kScoopPanelLeavesX = 1200;
+constexpr float kTrayLeavesX = -200;
 // hints
 constexpr eng::Vec2 kSwitchHint{567, 217};
+
+// Where cup c's root stands (layer) and where its front, shadow and balls
+// sit (cup-root space).
+struct CupPlace {
+    eng::Vec2 root;
+    eng::Vec2 overlay;
+};
+constexpr std::array<CupPlace, R3V2::kCupCount> kCupPlaces{{
+    {{463, 404}, {147, 221}},
+    {{432, 414}, {154, 238}},
+    {{474, 344}, {236, 188}},
+    {{479, 382}, {160, 203}},
+    {{452, 427}, {133, 248}},
+    {{454, 433}, {130, 249}},
+    {{506, 303}, {262, 136}},
+    {{444, 362}, {246, 179}},
+}};
+
+// Where the scoop drops ball k of cup c (layer), and the flying ball's path
+// (cup-root space). Cups 1, 2, 4, 5, 6 drop all three from one point; cup
+// 6's first two paths are the same, and cup 5's third starts as cup 4's.
+struct BallPath {
+    eng::Vec2 from, to;
+};
+struct CupDrops {
+    std::array<eng::Vec2, R3V2::kBowls> points;
+    std::array<BallPath, R3V2::kBowls> paths;
+};
+constexpr std::array<CupDrops, R3V2::kCupCount> kCupDrops{{
+    {{{{616, 603}, {616, 603}, {616, 603}}}, {{{{132, 337}, {132, 234}}, {{132, 337}, {132, 208}}, {{132, 337}, {132, 286}}}}},
+    {{{{651, 676}, {651, 676}, {651, 676}}}, {{{{175, 441}, {180, 302}}, {{175, 441}, {150, 312}}, {{175, 441}, {218, 342}}}}},
+    {{{{636, 527}, {547, 561}, {635, 583}}}, {{{{234, 306}, {230, 165}}, {{140, 333}, {136, 207}}, {{337, 328}, {330, 210}}}}},
+    {{{{635, 583}, {635, 583}, {635, 583}}}, {{{{153, 348}, {90, 242}}, {{143, 348}, {154, 218}}, {{143, 348}, {209, 253}}}}},
+    {{{{617, 694}, {617, 694}, {617, 694}}}, {{{{139, 411}, {136, 288}}, {{139, 411}, {104, 320}}, {{143, 348}, {171, 331}}}}},
+    {{{{625, 640}, {625, 640}, {625, 640}}}, {{{{131, 390}, {135, 301}}, {{131, 390}, {135, 301}}, {{131, 390}, {137, 336}}}}},
+    {{{{645, 477}, {535, 464}, {754, 502}}}, {{{{236, 240}, {238, 115}}, {{128, 229}, {138, 139}}, {{346, 261}, {341, 142}}}}},
+    {{{{623, 609}, {548, 585}, {709, 581}}}, {{{{257, 358}, {261, 170}}, {{182, 314}, {183, 246}}, {{342, 317}, {336, 236}}}}},
+}};
 
 const step::StepSceneSpec& r3v2Spec() {
     static const step::StepSceneSpec spec = [] {
@@ -216,6 +341,11 @@ eng::Sprite* R3V2::tray(int k) const { return at1(trays_, k); }
 eng::Sprite* R3V2::trayScratch(int k) const { return at1(trayScratches_, k); }
 eng::Sprite* R3V2::trayCopy(int k) const { return at1(trayCopies_, k); }
 eng::Sprite* R3V2::plate(int k) const { return at1(plates_, k); }
+eng::Sprite* R3V2::cupBall(int k) const { return at1(cupBalls_, k); }
+int R3V2::bowlArmed(int k) const { return at1(bowlArmed_, k); }
+eng::Vec2 R3V2::dropPoint(int k) const { return at1(dropPoints_, k); }
+eng::Vec2 R3V2::ballPathStart(int k) const { return at1(ballFrom_, k); }
+eng::Vec2 R3V2::ballPathEnd(int k) const { return at1(ballTo_, k); }
 
 eng::Vec2 R3V2::worldOf(const eng::Node* node) const {
     if (!node) return eng::Vec2::ZERO;
@@ -267,8 +397,10 @@ void R3V2::buildPopup() {
     popup_->setScale(0);
     popupClose_ = Gen.GetSprite(popup_, 0, kPopupCloseImage, kPopupCloseAt);
     if (popupClose_) popupClose_->setScale(0);
-    for (auto [file, p] : {std::pair{kPopupDropImage, kPopupDropAt}, std::pair{kPopupSplashImage, kPopupSplashAt}})
-        if (eng::Sprite* s = Gen.GetSprite(popup_, 0, file, p)) s->setScale(0);
+    popupDrop_ = Gen.GetSprite(popup_, 0, kPopupDropImage, kPopupDropAt);
+    popupSplash_ = Gen.GetSprite(popup_, 0, kPopupSplashImage, kPopupSplashAt);
+    for (eng::Sprite* s : {popupDrop_, popupSplash_})
+        if (s) s->setScale(0);
 }
 
 void R3V2::buildLists() {
@@ -475,6 +607,128 @@ void R3V2::addTools() {
         t.onComplete = [this] { spoonfulDone(); };
         spoonTool_ = stages_.addTool(std::move(t));
     }
+    {
+        // The dropper of the panel picked (set at the pick); it keeps its z.
+        Engine::Tool t;
+        t.name = "dropper";
+        t.node = dropper(1);
+        t.restZ = 0;
+        t.home = [] { return at(kDropperHome); };
+        t.onRearm = [this] {
+            place(dropper(currentBowl_), at(kDropperAway));
+            texture(flavourPanel(currentBowl_), name(kPanelPattern, SELECTED_FLAVOUR[currentBowl_]));
+            stages_.showHint(dropperHint());
+        };
+        t.onDrop = [this] { dropFlavour(); };
+        t.onComplete = [this] { dropperDone(); };
+        dropperTool_ = stages_.addTool(std::move(t));
+    }
+    {
+        // Stirring: the probe below and left of the finger counts moves in
+        // the target over the small bowl.
+        Engine::Tool t;
+        t.name = "mixing spoon";
+        t.node = mixingSpoon_;
+        t.heldZ = Engine::kHeldZ;
+        t.restZ = 0;
+        t.usesProbe = true;
+        t.probeOffset = at(kStirProbeOffset);
+        t.rub.finishCount = kStirMoves;
+        t.rub.loopSound = kStirSound;
+        t.rub.onCount = [this](int n) { stirCount(n); };
+        t.rub.onInside = [this](bool inside) { show(rimCopy_, inside); };
+        // The front table's opacity tells whether the stir sound plays.
+        t.rub.onSoundChange = [this](bool on) { setOpacityOf(backdrop_.front, on ? kStirSoundFlag : step::kOpacityReady); };
+        t.home = [] { return at(kMixingSpoonHome); };
+        t.onRelease = [this] {
+            show(rimCopy_, false);
+            if (mixingSpoon_) mixingSpoon_->setRotation(0);
+        };
+        t.rearmStage = kStirStage;
+        t.onDrop = [this] { stirred(); };
+        t.onComplete = [this] { stirDone(); };
+        mixingSpoonTool_ = stages_.addTool(std::move(t));
+    }
+    {
+        // The tray bowl picked (set at the pick), judged by the probe at the
+        // finger against tray 1, under the trays that overlap it.
+        Engine::Tool t;
+        t.name = "tray bowl";
+        t.node = trayBowl(1);
+        t.heldZ = Engine::kHeldZ;
+        t.restZ = 0;
+        t.usesProbe = true;
+        t.target = [this]() -> eng::Node* { return tray(1); };
+        t.home = [this] { return at(at1(kTrayBowlRow, trayBowlIndex_)); };
+        t.onRearm = [this] {
+            stages_.showHint(Hint::drag(positionOf(trayBowl(trayBowlIndex_)), positionOf(tray(trayBowlIndex_))));
+        };
+        t.onDrop = [this] { pour(); };
+        t.onComplete = [this] { poured(); };
+        trayBowlTool_ = stages_.addTool(std::move(t));
+    }
+    {
+        // A tray into the fridge: its copy follows the finger, the probe at
+        // the finger meets the target.
+        Engine::Tool t;
+        t.name = "tray";
+        t.node = trayCopy(3);
+        t.usesProbe = true;
+        t.home = [this] { return positionOf(tray(trayIndex_)); };
+        t.onRearm = [this] { reArmTray(); };
+        t.onDrop = [this] { storeTray(); };
+        trayTool_ = stages_.addTool(std::move(t));
+    }
+    {
+        // A plate out of the fridge, dragged in the fridge's space; the
+        // probe at the finger meets tray 1.
+        Engine::Tool t;
+        t.name = "plate";
+        t.node = plate(1);
+        t.container = fridge_;
+        t.heldZ = Engine::kHeldZ;
+        t.containerHeldZ = Engine::kHeldContainerZ;
+        t.restZ = 0;
+        t.containerRestZ = 0;
+        t.usesProbe = true;
+        t.target = [this]() -> eng::Node* { return tray(1); };
+        t.home = [this] { return at1(kPlateAt, trayIndex_); };
+        t.onRearm = [this] { reArmPlate(); };
+        t.onDrop = [this] { takePlateOut(); };
+        plateTool_ = stages_.addTool(std::move(t));
+    }
+    {
+        // The scoop on its way to a tray (taken from its panel).
+        Engine::Tool t;
+        t.name = "scoop";
+        t.node = scoop_;
+        t.canHit = [this] { return scoopLoaded_ == kScoopEmpty; };
+        t.home = [] { return at(kScoopAfterBall); };
+        t.onRearm = [this] {
+            place(scoop_, at(kScoopAway));
+            place(scoopPanel_, at(kScoopPanelHome));
+            stages_.setStage(kScrapeStage);
+            stages_.showHint(Hint::drag(positionOf(scoopPanel_), positionOf(target_)));
+        };
+        t.onDrop = [this] { scrape(); };
+        scoopTool_ = stages_.addTool(std::move(t));
+    }
+    {
+        // The loaded scoop on its way to the cup: locked until the first scrape.
+        Engine::Tool t;
+        t.name = "loaded scoop";
+        t.state = Engine::kLocked;
+        t.node = scoop_;
+        t.canHit = [this] { return scoopLoaded_ == kScoopFull; };
+        t.home = [] { return at(kScoopMissLoaded); };
+        t.onRearm = [this] {
+            stages_.setStage(kBallStage);
+            stages_.showHint(Hint::drag(positionOf(scoop_), positionOf(target_)));
+        };
+        t.onDrop = [this] { dropBall(); };
+        t.onComplete = [this] { ballDone(); };
+        loadedScoopTool_ = stages_.addTool(std::move(t));
+    }
 }
 
 void R3V2::addPicks() {
@@ -497,6 +751,66 @@ void R3V2::addPicks() {
     stages_.addTapPick(target_, [this] { return stage() == kSwitchOffStage && switchCount_ == kSwitchChurning; },
                        [this] { switchOff(); }, Engine::kPickSound, "switch off");
     stages_.addDragPick(spoonTool_, spoon_, [this] { return stage() == kSpoonStage; });
+    // The flavour panels: tapped up (stages 5, 6), tapped down (10, 12), and
+    // their dropper taken (7, 11).
+    for (int k = 1; k <= kBowls; ++k) {
+        eng::Sprite* panel = flavourPanel(k);
+        const int upStage = k == 2 ? kPanel2Stage : k == 3 ? kPanel3Stage : 0;
+        const int downStage = k == 2 ? kPanel2BackStage : k == 3 ? kPanel3BackStage : 0;
+        stages_.addTapPick(panel, [this, panel, upStage] { return opacityOf(panel) == kPanelTapUp && stage() == upStage; },
+                           [this, k] { panelUp(k); }, Engine::kPickSound, "panel up");
+        stages_.addTapPick(panel,
+                           [this, panel, downStage] { return opacityOf(panel) == kPanelTapDown && stage() == downStage; },
+                           [this, k] { panelDown(k); }, Engine::kPickSound, "panel down");
+        stages_.addDragPick(
+            dropperTool_, panel,
+            [this, panel] {
+                return opacityOf(panel) == kPanelDropper && pickedCount_ == kBowls &&
+                       (stage() == kDropperStage || stage() == kNextDropperStage);
+            },
+            [this, k](eng::Vec2) { pickDropper(k); }, "dropper");
+    }
+    // Off screen but in stage 8: its state alone guards it.
+    stages_.addDragPick(mixingSpoonTool_, mixingSpoon_, {}, [this](eng::Vec2) {
+        if (mixingSpoon_) mixingSpoon_->setRotation(kMixingSpoonRotation);
+    });
+    for (int k = 1; k <= kBowls; ++k)
+        stages_.addTapPick(smallBowl(k), [this, k] { return stage() == kBowlTapStage && bowlArmed(k) == kBowlArmed; },
+                           [this, k] { bowlTapped(k); }, Engine::kPickSound, "small bowl");
+    for (int k = 1; k <= kBowls; ++k)
+        stages_.addDragPick(trayBowlTool_, trayBowl(k), [this, k] { return opacityOf(trayBowl(k)) == kTrayBowlArmed; },
+                            [this, k](eng::Vec2) { pickTrayBowl(k); });
+
+    // The fridge: every tap tests its stage too.
+    stages_.addTapPick(target_, [this] { return stage() == kFridgeOpenStage && fridgeDoor_ == kDoorClosed; },
+                       [this] { openFridge(); }, kFridgeSound, "door open");
+    for (int k = 1; k <= kBowls; ++k)
+        stages_.addDragPick(
+            trayTool_, tray(k),
+            [this, k] { return opacityOf(tray(k)) == step::kOpacityReady && stage() >= kTray3Stage && stage() <= kTray1Stage; },
+            [this](eng::Vec2) { pickTray(); });
+    stages_.addTapPick(target_, [this] { return stage() == kFridgeCloseStage && fridgeDoor_ == kDoorOpen; },
+                       [this] { closeFridge(); }, kFridgeSound, "door close");
+    stages_.addTapPick(fridgeSwitch_, [this] { return stage() == kFridgeSwitchStage && fridgeSwitchCount_ == 0; },
+                       [this] { pressFridgeSwitch(); }, "", "fridge switch");
+    stages_.addTapPick(timerDial_,
+                       [this] { return stage() == kDialStage && opacityOf(timerDial_) == step::kOpacityReady; },
+                       [this] { runTimer(); }, "", "dial");
+    stages_.addTapPick(target_, [this] { return stage() == kFridgeReopenStage && fridgeDoor_ == kDoorClosed; },
+                       [this] { reopenFridge(); }, kFridgeSound, "door reopen");
+    for (int k = 1; k <= kBowls; ++k)
+        stages_.addDragPick(plateTool_, plate(k),
+                            [this, k] {
+                                return opacityOf(plate(k)) == step::kOpacityReady && stage() >= kPlate1Stage &&
+                                       stage() <= kPlate3Stage && trayIndex_ == k;
+                            },
+                            [this, k](eng::Vec2) { pickPlate(k); });
+    stages_.addTapPick(target_, [this] { return stage() == kFridgeLastCloseStage && fridgeDoor_ == kDoorOpen; },
+                       [this] { closeFridgeForGood(); }, kFridgeSound, "door close for good");
+
+    // The scoop: taken from its panel, then, loaded, to the cup.
+    stages_.addDragPick(scoopTool_, scoopPanel_, {}, [this](eng::Vec2) { place(scoopPanel_, at(kScoopAway)); });
+    stages_.addDragPick(loadedScoopTool_, scoop_, [this] { return opacityOf(scoop_) == kScoopToCup; });
 }
 
 void R3V2::addStageHints() {
@@ -504,6 +818,12 @@ void R3V2::addStageHints() {
     auto switchHint = [] { return Hint::tap(at(kSwitchHint)); };
     stages_.setStageEntry(kSwitchOnStage, {{}, switchHint});
     stages_.setStageEntry(kSwitchOffStage, {{}, switchHint});
+    stages_.setStageEntry(kStirStage, {{}, [this] { return Hint::drag(positionOf(mixingSpoon_), positionOf(target_)); }});
+    stages_.setStageEntry(kBowlTapStage, {[this] {
+                                              if (currentBowl_ >= 1 && currentBowl_ <= kBowls)
+                                                  bowlArmed_[static_cast<std::size_t>(currentBowl_ - 1)] = kBowlArmed;
+                                          },
+                                          [this] { return Hint::tap(positionOf(smallBowl(currentBowl_))); }});
     stages_.setStageEntry(kSpoonStage,
                           {{}, [this] { return Hint::drag(positionOf(spoon_), positionOf(smallBowl(currentBowl_))); }});
 }
@@ -607,12 +927,424 @@ void R3V2::spoonEmptied() {
 }
 
 void R3V2::spoonfulDone() {
-    if (currentBowl_ == 1) openPopup(kPopupFlavours);
+    if (currentBowl_ == 1) {
+        openPopup(kPopupFlavours);
+        return;
+    }
+    // Bowls 2 and 3: their flavour panel, moved up since stage 5 or 6, is
+    // armed for its tap down (stage 10 or 12).
+    eng::Sprite* panel = flavourPanel(currentBowl_);
+    setOpacityOf(panel, kPanelTapDown);
+    stages_.setStage(currentBowl_ == 2 ? kPanel2BackStage : kPanel3BackStage);
+    stages_.showHint(Hint::tap(positionOf(panel)));
+}
+
+// ---- stages 5, 6, 10, 12: the flavour panels -------------------------------------------------------
+
+void R3V2::panelUp(int k) {
+    eng::Sprite* panel = flavourPanel(k);
+    setOpacityOf(panel, kPanelUp);
+    if (k == 2) {
+        place(panel, at(kPanel2Up));
+        stages_.setStage(kPanel3Stage);
+        stages_.showHint(Hint::tap(positionOf(flavourPanel(3))));
+        return;
+    }
+    place(panel, at(kPanel3Up));
+    setOpacityOf(flavourPanel(1), kPanelDropper);
+    stages_.setStage(kDropperStage);
+    stages_.showHint(dropperHint());
+}
+
+void R3V2::panelDown(int k) {
+    eng::Sprite* panel = flavourPanel(k);
+    setOpacityOf(panel, kPanelDropper);
+    // Its dropper is taken once it is down (stage 11).
+    run(panel, seq(moveTo(0.5f, at(kPanelDown)), call([this] {
+                       stages_.setStage(kNextDropperStage);
+                       stages_.showHint(dropperHint());
+                   })));
+}
+
+Hint R3V2::dropperHint() const {
+    return Hint::drag(positionOf(flavourPanel(currentBowl_)), positionOf(target_));
+}
+
+// ---- stages 7 and 11: four drops ------------------------------------------------------------------
+
+void R3V2::pickDropper(int k) {
+    currentBowl_ = k;
+    const int f = SELECTED_FLAVOUR[k];
+    texture(flavourPanel(k), name(kPanelOpenPattern, f));
+    eng::Sprite* d = dropper(k);
+    texture(d, name(kDropperPattern, f, 1));
+    if (Engine::Tool* t = stages_.tool(dropperTool_)) t->node = d;
+}
+
+void R3V2::dropFlavour() {
+    eng::Sprite* d = dropper(currentBowl_);
+    std::vector<eng::Action*> steps;
+    for (std::size_t n = 0; n < kDropAt.size(); ++n) {
+        steps.push_back(moveTo(0.5f, at(kDropAt[n])));
+        steps.push_back(call([this, n] { giveDrop(static_cast<int>(n)); }));
+        steps.push_back(wait(1.0f));
+    }
+    steps.push_back(call([this, d] {
+        run(d, moveTo(0.5f, at(kDropperHome)));
+        stages_.scheduleReset(Engine::kResetDelay);
+    }));
+    run(d, eng::Sequence::createWithVector(steps));
+}
+
+void R3V2::giveDrop(int n) {
+    const int k = currentBowl_;
+    const int f = SELECTED_FLAVOUR[k];
+    eng::Sprite* d = dropper(k);
+    ++dropCount_;
+    std::vector<std::string> files;
+    switch (n) {
+        case 0: files = names(kDropperPattern, f, 2, 3); break;
+        case 1: files = names(kDropperPattern, f, 4, 5); break;
+        case 2: files = names(kDropperPattern, f, 6, 6); break;
+        default: files = {kDropperEmptyImage}; break;
+    }
+    run(d, step::frames(files, 0.1f));
+    eng::Sprite* drop = Gen.GetSprite(this, 2, name(kDropPattern, f), positionOf(d) - at(0, kDropBelow), kDropZ);
+    const int mark = kDropMarkOrder[static_cast<std::size_t>(n)];
+    run(drop, seq(moveBy(0.5f, at(0, -kDropFalls)), call([this, k, mark] {
+                      run(dropMark(k, mark), eng::FadeIn::create(0.5f));
+                      step::playEffect(kDropSound);
+                  }),
+                  eng::RemoveSelf::create()));
+}
+
+void R3V2::dropperDone() {
+    const int k = currentBowl_;
+    place(dropper(k), at(kDropperAway));
+    eng::Sprite* panel = flavourPanel(k);
+    texture(panel, name(kPanelPattern, SELECTED_FLAVOUR[k]));
+    run(panel, moveTo(0.5f, eng::Vec2(at(kPanelLeavesX, 0).x, positionOf(panel).y)));
+    place(target_, at(kTargetStir));
+    run(mixingSpoon_, seq(withSound(kEntrySound, moveTo(0.5f, at(kMixingSpoonHome))),
+                          call([this] { show_indication(kStirStage); })));
+}
+
+// ---- stage 8: stirring ------------------------------------------------------------------------------
+
+void R3V2::stirCount(int count) {
+    const int f = SELECTED_FLAVOUR[currentBowl_];
+    eng::Sprite* mixture = smallBowlMixture(currentBowl_);
+    if (count == kStirFirst) {
+        texture(mixture, name(kStirPattern, f, 1));
+        for (int m = 1; m <= kDropMarks; ++m) run(dropMark(currentBowl_, m), eng::FadeOut::create(1.0f));
+    } else if (count == kStirSecond) {
+        texture(mixture, name(kStirPattern, f, 2));
+    } else if (count == kStirMoves) {
+        texture(mixture, name(kStirPattern, f, 4));
+    }
+}
+
+void R3V2::stirred() {
+    show(rimCopy_, false);
+    if (mixingSpoon_) mixingSpoon_->setRotation(0);
+    run(mixingSpoon_, withSound(kEntrySound, moveTo(0.5f, at(kMixingSpoonHome))));
+    stages_.scheduleReset(Engine::kResetDelay);
+}
+
+void R3V2::stirDone() {
+    show_particle(positionOf(smallBowl(currentBowl_)));
+    step::playEffect(kExitSound);
+    run(mixingSpoon_, seq(moveTo(0.5f, at(kMixingSpoonParked)), call([this] { show_indication(kBowlTapStage); })));
+}
+
+// ---- stage 9: the small bowl becomes a tray bowl ------------------------------------------------------
+
+void R3V2::bowlTapped(int k) {
+    bowlArmed_[static_cast<std::size_t>(k - 1)] = kBowlTapped;
+    place(smallBowl(k), kSmallBowlAway);
+    place(trayBowl(k), at(at1(kTrayBowlRow, k)));
+    if (k < kBowls) {
+        set_flavour();
+        return;
+    }
+    run(machine_, seq(moveTo(0.5f, eng::Vec2(at(kSpoonLeavesX, 0).x, positionOf(machine_).y)),
+                      call([this] { set_tray_view(); })));
+}
+
+void R3V2::set_flavour() {
+    ++currentBowl_;
+    stages_.setState(spoonTool_, Engine::kIdle);
+    stages_.setLoaded(spoonTool_, 0);
+    dropCount_ = 0;
+    stages_.setState(dropperTool_, Engine::kIdle);
+    stages_.setRubCount(0);
+    stages_.setState(mixingSpoonTool_, Engine::kIdle);
+    place(target_, at(kTargetSpoon));
+    place(spoonScoop_, kSpoonScoopAt);
+    run(smallBowl(currentBowl_), moveTo(0.5f, at(kSmallBowlAt)));
+    place(spoon_, at(kSpoonParked));
+    run(spoon_, withSound(kEntrySound, moveTo(0.5f, at(kSpoonHome))));
+    stages_.showAfter(kSpoonStage, 0.5f);
+}
+
+// ---- stages 13 to 15: pouring into the trays -------------------------------------------------------------
+
+void R3V2::set_tray_view() {
+    eng::Sprite* first = tray(1);
+    run(first, seq(withSound(kEntrySound, moveTo(0.5f, eng::Vec2(at(kTrayX, 0).x, positionOf(first).y))),
+                   call([this] {
+                       setOpacityOf(trayBowl(1), kTrayBowlArmed);
+                       stages_.setStage(kPour1Stage);
+                       stages_.showHint(Hint::drag(positionOf(trayBowl(1)), positionOf(tray(1))));
+                   })));
+}
+
+void R3V2::pickTrayBowl(int k) {
+    trayBowlIndex_ = k;
+    if (Engine::Tool* t = stages_.tool(trayBowlTool_)) t->node = trayBowl(k);
+}
+
+void R3V2::pour() {
+    const int k = trayBowlIndex_;
+    const int f = SELECTED_FLAVOUR[k];
+    eng::Sprite* bowl = trayBowl(k);
+    setOpacityOf(bowl, kTrayBowlWaiting);
+    run(bowl, seq(moveTo(0.5f, at(at1(kPourAt, k))), rotateTo(0.5f, kPourAngle), call([this, k, f] {
+                      step::playEffect(kTrayPourSound);
+                      run(trayBowlInner(k), seq(step::frames(names(kTrayBowlPourPattern, f, 2, 5), 0.2f), hiding()));
+                      eng::Sprite* t = tray(k);
+                      run(at1(trayPours_, k), seq(step::frames(names(kTrayPourPattern, f, 1, 3), 0.2f), hiding(),
+                                                  call([t, f] { texture(t, name(kTrayCopyPattern, f)); })));
+                  }),
+                  wait(1.0f), rotateTo(0.2f, 0), call([this, bowl, k] {
+                      run(bowl, moveTo(0.5f, at(at1(kTrayBowlRow, k))));
+                      stages_.scheduleReset(Engine::kResetDelay);
+                  })));
+}
+
+void R3V2::poured() {
+    ++pourCount_;
+    if (pourCount_ < kBowls) {
+        // The bowl is used again for the next pour.
+        stages_.setState(trayBowlTool_, Engine::kIdle);
+        const int next = pourCount_ + 1;
+        eng::Sprite* t = tray(next);
+        run(t, seq(withSound(kEntrySound, moveTo(0.5f, eng::Vec2(at(kTrayX, 0).x, positionOf(t).y))),
+                   call([this, next] {
+                       setOpacityOf(trayBowl(next), kTrayBowlArmed);
+                       stages_.setStage(kPour1Stage + next - 1);
+                       stages_.showHint(Hint::drag(positionOf(trayBowl(next)), positionOf(tray(next))));
+                   })));
+        return;
+    }
+    show_particle(positionOf(tray(kBowls)));
+    for (int k = 1; k <= kBowls; ++k) {
+        eng::Sprite* bowl = trayBowl(k);
+        const float time = at1(kTrayBowlLeave, k);
+        eng::Action* leave = withSound(kExitSound, moveTo(time, eng::Vec2(at(kTrayBowlsLeaveX, 0).x, positionOf(bowl).y)));
+        if (k < kBowls)
+            run(bowl, seq(wait(time), leave));
+        else
+            run(bowl, seq(wait(time), leave, call([this] { set_popup(kPopupFridge); })));
+    }
+}
+
+// ---- stages 16 to 27: the fridge ----------------------------------------------------------------------
+
+void R3V2::set_fridge_view() {
+    place(target_, at(kTargetFridgeDoor));
+    run(fridge_, seq(moveTo(0.8f, eng::Vec2(at(kFridgeHomeX, 0).x, positionOf(fridge_).y)), call([this] {
+                         stages_.setStage(kFridgeOpenStage);
+                         stages_.showHint(Hint::tap(at(kFridgeDoorHint)));
+                     })));
+}
+
+void R3V2::showFridgeFront(bool shown) {
+    for (eng::Sprite* s : {fridgeSwitch_, timerFace_, timerLight_, timerDial_}) show(s, shown);
+}
+
+void R3V2::openFridge() {
+    fridgeDoor_ = kDoorOpen;
+    texture(fridge_, kFridgeOpenImage);
+    showFridgeFront(false);
+    place(target_, at(kShelf3));
+    stages_.setStage(kTray3Stage);
+    stages_.showHint(Hint::drag(positionOf(tray(3)), positionOf(target_)));
+}
+
+void R3V2::pickTray() {
+    // The stage names the tray, whichever of those still out was touched.
+    trayIndex_ = 20 - stage();
+    eng::Sprite* copy = trayCopy(trayIndex_);
+    show(copy, true);
+    show(tray(trayIndex_), false);
+    if (Engine::Tool* t = stages_.tool(trayTool_)) t->node = copy;
+}
+
+void R3V2::storeTray() {
+    const int k = trayIndex_;
+    stages_.setStage(Engine::kStoring);
+    step::playEffect(kPutSound);
+    eng::Sprite* t = tray(k);
+    setOpacityOf(t, kTrayStored);
+    place(t, eng::Vec2(at(kTrayX, 0).x, at(at1(kTrayParked, k)).y));
+    show(plate(k), true);
+    place(trayCopy(k), kTrayCopyAway);
+    ++traysStored_;
+    if (traysStored_ == kBowls) {
+        place(target_, at(kTargetFridgeClose));
+        stages_.setStage(kFridgeCloseStage);
+        stages_.showHint(Hint::tap(positionOf(target_)));
+        return;
+    }
+    const int next = kBowls - traysStored_;  // tray 2, then tray 1
+    const eng::Vec2 shelf = next == 2 ? kShelf2 : kShelf1;
+    stages_.after(0.5f, [this, next, shelf] {
+        stages_.setState(trayTool_, Engine::kIdle);
+        place(target_, at(shelf));
+        stages_.setStage(kTray3Stage + (kBowls - next));
+        stages_.showHint(Hint::drag(positionOf(tray(next)), positionOf(target_)));
+    });
+}
+
+void R3V2::reArmTray() {
+    show(tray(trayIndex_), true);
+    show(trayCopy(trayIndex_), false);
+    for (int k = kBowls; k >= 1; --k) {
+        if (opacityOf(tray(k)) != step::kOpacityReady) continue;
+        place(target_, at(k == 3 ? kShelf3 : k == 2 ? kShelf2 : kShelf1));
+        stages_.setStage(kTray3Stage + (kBowls - k));
+        stages_.showHint(Hint::drag(positionOf(tray(k)), positionOf(target_)));
+        return;
+    }
+}
+
+void R3V2::closeFridge() {
+    fridgeDoor_ = kDoorClosed;
+    texture(fridge_, kFridgeClosedImage);
+    showFridgeFront(true);
+    for (eng::Sprite* p : plates_) show(p, false);
+    run(gauge_.back, withSound(kEntrySound, backOut(moveTo(0.5f, at(step::ProgressGauge::kShown)))));
+    stages_.after(0.5f, [this] {
+        stages_.setStage(kFridgeSwitchStage);
+        stages_.showHint(Hint::tap(at(kFridgeSwitchHint)));
+    });
+}
+
+void R3V2::pressFridgeSwitch() {
+    fridgeSwitchCount_ = 1;
+    run(fridgeSwitch_, moveBy(0.2f, kFridgeSwitchSlide));
+    stages_.after(0.5f, [this] {
+        stages_.setStage(kDialStage);
+        stages_.showHint(Hint::tap(at(kDialHint)));
+    });
+}
+
+void R3V2::runTimer() {
+    setOpacityOf(timerDial_, step::kOpacityPressed);
+    timerSound_.play(kTimerSound, true);
+    run(gauge_.bar, eng::ProgressTo::create(kTimerTime, 100));
+    run(gauge_.star, seq(wait(2.5f), backOut(scaleTo(0.5f, 1))));
+    run(gauge_.back, seq(wait(3.5f), withSound(kExitSound, backIn(moveTo(0.5f, at(step::ProgressGauge::kParked)))),
+                         wait(1.0f), call([this] {
+                             if (gauge_.bar) gauge_.bar->setPercentage(0);
+                             if (gauge_.star) gauge_.star->setScale(0);
+                         })));
+    run(timerDial_, seq(eng::RotateBy::create(kTimerTime, -360), call([this] {
+                            texture(timerLight_, kTimerGreenImage);
+                            timerSound_.stop();
+                            step::playEffect(kFridgeDoneSound);
+                            place(target_, at(kTargetFridgeDoor));
+                            stages_.setStage(kFridgeReopenStage);
+                            stages_.showHint(Hint::tap(at(kFridgeDoorHint)));
+                        })));
+}
+
+void R3V2::reopenFridge() {
+    fridgeDoor_ = kDoorOpen;
+    texture(fridge_, kFridgeOpenImage);
+    showFridgeFront(false);
+    for (int k = 1; k <= kBowls; ++k) {
+        const int f = SELECTED_FLAVOUR[k];
+        show(plate(k), true);
+        texture(plate(k), name(kPlateAfterPattern, f));
+        texture(tray(k), name(kReadyTrayPattern, f));
+    }
+    stages_.after(0.5f, [this] {
+        place(target_, at(kShelf1));
+        trayIndex_ = 1;
+        stages_.setStage(kPlate1Stage);
+        stages_.showHint(Hint::drag(positionOf(target_), positionOf(tray(3))));
+    });
+}
+
+void R3V2::pickPlate(int k) {
+    if (Engine::Tool* t = stages_.tool(plateTool_)) t->node = plate(k);
+}
+
+void R3V2::takePlateOut() {
+    const int k = trayIndex_;
+    stages_.setStage(Engine::kStoring);
+    step::playEffect(kPutSound);
+    eng::Sprite* p = plate(k);
+    setOpacityOf(p, kPlateOut);
+    show(p, false);
+    place(p, kPlateAway);
+    show(tray(k), true);
+    ++platesOut_;
+    if (platesOut_ == kBowls) {
+        place(target_, at(kTargetFridgeLastClose));
+        stages_.setStage(kFridgeLastCloseStage);
+        stages_.showHint(Hint::tap(at(kFridgeLastCloseHint)));
+        return;
+    }
+    const int next = platesOut_ + 1;
+    stages_.after(0.5f, [this, next] {
+        stages_.setState(plateTool_, Engine::kIdle);
+        place(target_, at(next == 2 ? kShelf2 : kShelf3));
+        trayIndex_ = next;
+        stages_.setStage(kPlate1Stage + next - 1);
+        // Towards the place of tray 2, then of tray 1.
+        stages_.showHint(Hint::drag(positionOf(target_), positionOf(tray(kBowls + 1 - next))));
+    });
+}
+
+void R3V2::reArmPlate() {
+    for (int k = 1; k <= kBowls; ++k) {
+        if (opacityOf(plate(k)) != step::kOpacityReady) continue;
+        place(target_, at(k == 1 ? kShelf1 : k == 2 ? kShelf2 : kShelf3));
+        trayIndex_ = k;
+        stages_.setStage(kPlate1Stage + k - 1);
+        stages_.showHint(Hint::drag(positionOf(target_), positionOf(tray(kBowls + 1 - k))));
+        return;
+    }
+}
+
+void R3V2::closeFridgeForGood() {
+    fridgeDoor_ = kDoorClosedForGood;
+    texture(fridge_, kFridgeClosedImage);
+    showFridgeFront(true);
+    run(fridge_, seq(wait(1.0f), withSound(kExitSound, moveTo(0.5f, eng::Vec2(at(kSpoonLeavesX, 0).x, positionOf(fridge_).y))),
+                     wait(0.5f), call([this] { set_popup(kPopupCups); })));
 }
 
 // ---- the information popup ---------------------------------------------------------------------------
 
 bool R3V2::popupOpen() const { return popupFullyOpen_; }
+
+void R3V2::set_popup(int n) {
+    if (n < kPopupFridge || n > kPopupCups) return;
+    texture(popup_, kPopupImages[n]);
+    if (popupClose_) {
+        // The pulse of the last popup ends: the button grows again.
+        popupClose_->stopAllActions();
+        popupClose_->setOpacity(kCloseReady);
+        popupClose_->setScale(0);
+    }
+    for (eng::Sprite* s : {popupDrop_, popupSplash_})
+        if (s) s->setScale(0);
+    openPopup(n);
+}
 
 void R3V2::openPopup(int type) {
     popupType_ = type;
@@ -632,7 +1364,12 @@ void R3V2::closePopup() {
     popupFullyOpen_ = false;
     step::playEffect(kExitSound);
     run(popup_, step::withSound(kExitSound, backIn(scaleTo(0.5f, 0))));
-    if (popupType_ == kPopupFlavours) bringListIn(flavourList_.list(), kFlavourListY);
+    switch (popupType_) {
+        case kPopupFlavours: bringListIn(flavourList_.list(), kFlavourListY); break;
+        case kPopupFridge: set_fridge_view(); break;
+        case kPopupCups: bringListIn(cupList_.list(), kCupListY); break;
+        default: break;
+    }
 }
 
 void R3V2::bringListIn(eng::ui::ScrollView* list, float y) {
@@ -706,7 +1443,125 @@ void R3V2::threeFlavoursPicked() {
                   })));
 }
 
-void R3V2::pickCup(int /*item*/) {}
+void R3V2::pickCup(int item) {
+    set_selected_cup();
+    drop_get_point();
+    show_particle(worldOf(cupList_.button(item)));
+    cupList_.setEnabled(false);
+    run(cupList_.list(), seq(wait(1.0f), withSound(kExitSound, moveBy(0.5f, at(kListLeavesBy, 0))), wait(0.5f),
+                             call([this] {
+                                 step::playEffect(kEntrySound);
+                                 place(target_, at(kTargetTrays));
+                                 run(scoopPanel_, seq(moveTo(0.5f, at(kScoopPanelHome)), call([this] {
+                                                          stages_.setStage(kScrapeStage);
+                                                          stages_.showHint(
+                                                              Hint::drag(positionOf(scoopPanel_), positionOf(target_)));
+                                                      })));
+                             })));
+}
+
+// ---- stages 28 and 29: three scoops into the cup ----------------------------------------------------------
+
+void R3V2::set_selected_cup() {
+    const int c = RM_CUP_NO;
+    if (c < 1 || c > kCupCount) return;
+    const CupPlace& place_ = kCupPlaces[static_cast<std::size_t>(c - 1)];
+    place(cupRoot_, at(place_.root));
+    for (eng::Sprite* s : {cupFront_, cupShadow_, cupBalls_[0], cupBalls_[1], cupBalls_[2]}) place(s, place_.overlay);
+    texture(cupRoot_, name(kCupPattern, c));
+    texture(cupFront_, name(kCupFrontPattern, c));
+    texture(cupShadow_, name(kCupShadowPattern, c));
+    // Position p takes the flavour of pick 4 - p: the balls go in from tray 3.
+    for (int p = 1; p <= kBowls; ++p) texture(cupBall(p), name(kCupBallPattern, c, p, SELECTED_FLAVOUR[kBowls + 1 - p]));
+}
+
+void R3V2::drop_get_point() {
+    const int c = RM_CUP_NO;
+    if (c < 1 || c > kCupCount) return;
+    const CupDrops& d = kCupDrops[static_cast<std::size_t>(c - 1)];
+    for (std::size_t k = 0; k < kBowls; ++k) {
+        dropPoints_[k] = at(d.points[k]);
+        ballFrom_[k] = d.paths[k].from;
+        ballTo_[k] = d.paths[k].to;
+    }
+}
+
+void R3V2::flipScoop(bool flipped) {
+    for (eng::Sprite* s : {scoop_, scoopCream_, scoopFront_})
+        if (s) s->setFlippedY(flipped);
+}
+
+void R3V2::scrape() {
+    scoopLoaded_ = kScoopFull;
+    step::playEffect(kScrapeSound);
+    flipScoop(true);
+    sourceTray_ = kBowls - scoopsDone_;
+    const int f = SELECTED_FLAVOUR[sourceTray_];
+    run(scoopCream_, seq(wait(0.4f), step::frames(names(kScoopCreamPattern, f, 1, 5), 0.2f)));
+    run(trayScratch(sourceTray_), seq(wait(0.4f), eng::FadeIn::create(0.8f)));
+    run(scoop_, seq(moveTo(0.2f, at(kScrapeLift)), moveTo(1.0f, at(kScrapeRest)), call([this] {
+                        flipScoop(false);
+                        stages_.setState(loadedScoopTool_, Engine::kIdle);
+                        setOpacityOf(scoop_, kScoopToCup);
+                        place(target_, at(kTargetCup));
+                        stages_.setStage(kBallStage);
+                        stages_.showHint(Hint::drag(positionOf(scoop_), positionOf(target_)));
+                    })));
+}
+
+void R3V2::dropBall() {
+    scoopLoaded_ = kScoopEmptied;
+    setOpacityOf(scoop_, step::kOpacityReady);
+    flipScoop(false);
+    ++ballIndex_;
+    const eng::Vec2 point = dropPoint(ballIndex_);
+    const int source = sourceTray_;
+    run(scoop_, seq(moveTo(0.2f, point), wait(0.5f), call([this, source] {
+                        texture(scoop_, kScoopDropImage);
+                        step::playEffect(kSpoonfulSound);
+                        place(target_, at(kTargetTrays));
+                        ++scoopsDone_;
+                        const int ball = scoopsDone_;
+                        place(flyingBall_, ballPathStart(ball));
+                        texture(flyingBall_, name(kFlyingBallPattern, SELECTED_FLAVOUR[source]));
+                        texture(scoopCream_, "");
+                        run(flyingBall_, seq(moveTo(0.7f, ballPathEnd(ball)), call([this, ball, source] {
+                                                 texture(flyingBall_, "");
+                                                 show(cupBall(ball), true);
+                                                 eng::Sprite* emptied = tray(source);
+                                                 run(emptied, withSound(kExitSound,
+                                                                        moveTo(0.5f, eng::Vec2(at(kTrayLeavesX, 0).x,
+                                                                                               positionOf(emptied).y))));
+                                                 run(scoop_, moveTo(0.7f, at(kScoopAfterBall)));
+                                                 stages_.scheduleReset(Engine::kResetDelay);
+                                             })));
+                    }),
+                    wait(0.3f), call([this] { texture(scoop_, kScoopImage); })));
+}
+
+void R3V2::ballDone() {
+    if (scoopsDone_ >= kBowls) {
+        finish();
+        return;
+    }
+    stages_.setState(scoopTool_, Engine::kIdle);
+    scoopLoaded_ = kScoopEmpty;
+    place(scoop_, at(kScoopAway));
+    place(scoopPanel_, at(kScoopPanelHome));
+    stages_.setStage(kScrapeStage);
+    stages_.showHint(Hint::drag(positionOf(scoopPanel_), positionOf(target_)));
+}
+
+void R3V2::finish() {
+    place(scoop_, at(kScoopAway));
+    place(scoopPanel_, at(kScoopPanelHome));
+    finishStep(kNextRoute, carrier_);
+    if (scoop_) scoop_->stopAllActions();
+    if (scoopPanel_) {
+        scoopPanel_->stopAllActions();
+        run(scoopPanel_, moveTo(0.5f, eng::Vec2(at(kScoopPanelLeavesX, 0).x, positionOf(scoopPanel_).y)));
+    }
+}
 
 void R3V2::closeOffer(bool accepted, int lockIndex) {
     const bool cup = cupList_.owns(lockIndex);

@@ -88,6 +88,22 @@ public:
     static constexpr int kSwitchOff = 0;
     static constexpr int kSwitchChurning = 1;
     static constexpr int kSwitchStopped = 2;
+    // The fridge door.
+    static constexpr int kDoorClosed = 0;
+    static constexpr int kDoorOpen = 1;
+    static constexpr int kDoorClosedForGood = 2;
+    // The scoop's load (shared by its two legs).
+    static constexpr int kScoopEmpty = 0;
+    static constexpr int kScoopFull = 1;
+    static constexpr int kScoopEmptied = 2;
+    // A small bowl armed for its tap, and tapped.
+    static constexpr int kBowlArmed = 1;
+    static constexpr int kBowlTapped = 2;
+    // The stored trays and the plates out of the fridge.
+    static constexpr int kTrayStored = step::kOpacityPressed;
+    static constexpr int kPlateOut = step::kOpacityPressed;
+    // The loaded scoop may be taken to the cup.
+    static constexpr int kScoopToCup = step::kOpacityPressed;
     // Popup types: what closing the information popup leads to.
     static constexpr int kPopupFlavours = 1;
     static constexpr int kPopupFridge = 2;
@@ -111,6 +127,13 @@ public:
     int toolState(Engine::ToolId id) const { return stages_.state(id); }
     Engine::ToolId mainBowlTool() const { return mainBowlTool_; }
     Engine::ToolId spoonTool() const { return spoonTool_; }
+    Engine::ToolId dropperTool() const { return dropperTool_; }
+    Engine::ToolId mixingSpoonTool() const { return mixingSpoonTool_; }
+    Engine::ToolId trayBowlTool() const { return trayBowlTool_; }
+    Engine::ToolId trayTool() const { return trayTool_; }
+    Engine::ToolId plateTool() const { return plateTool_; }
+    Engine::ToolId scoopTool() const { return scoopTool_; }
+    Engine::ToolId loadedScoopTool() const { return loadedScoopTool_; }
     int switchCount() const { return switchCount_; }
     int spoonLoaded() const { return stages_.loaded(spoonTool_); }
     int currentBowl() const { return currentBowl_; }
@@ -118,6 +141,27 @@ public:
     int offerOwner() const { return offerOwner_; }
     int popupType() const { return popupType_; }
     int machineSoundId() const { return machineSound_.id(); }
+    int stirSoundId() const { return stages_.rubSoundId(mixingSpoonTool_); }
+    int timerSoundId() const { return timerSound_.id(); }
+    int dropCount() const { return dropCount_; }
+    int rubCount() const { return stages_.rubCount(); }
+    int bowlArmed(int k) const;  // 1..3
+    int trayBowlIndex() const { return trayBowlIndex_; }
+    int pourCount() const { return pourCount_; }
+    int fridgeDoor() const { return fridgeDoor_; }
+    int trayIndex() const { return trayIndex_; }
+    int traysStored() const { return traysStored_; }
+    int platesOut() const { return platesOut_; }
+    int fridgeSwitchCount() const { return fridgeSwitchCount_; }
+    int scoopLoaded() const { return scoopLoaded_; }
+    int sourceTray() const { return sourceTray_; }
+    int scoopsDone() const { return scoopsDone_; }
+    int ballIndex() const { return ballIndex_; }
+    // Filled by drop_get_point for RM_CUP_NO: drop point k (layer space) and
+    // ball path k (cup-root space), k 1..3.
+    eng::Vec2 dropPoint(int k) const;
+    eng::Vec2 ballPathStart(int k) const;
+    eng::Vec2 ballPathEnd(int k) const;
     const step::ItemList& flavourList() const { return flavourList_; }
     const step::ItemList& cupList() const { return cupList_; }
     const step::ProgressGauge& gauge() const { return gauge_; }
@@ -152,6 +196,12 @@ public:
     eng::Sprite* timerDial() const { return timerDial_; }
     eng::Sprite* plate(int k) const;  // 1..3
     eng::Sprite* cupRoot() const { return cupRoot_; }
+    eng::Sprite* cupFront() const { return cupFront_; }
+    eng::Sprite* cupShadow() const { return cupShadow_; }
+    eng::Sprite* cupBall(int k) const;  // 1..3
+    eng::Sprite* flyingBall() const { return flyingBall_; }
+    eng::Sprite* scoopCream() const { return scoopCream_; }
+    eng::Sprite* scoopFront() const { return scoopFront_; }
     eng::Sprite* scoopPanel() const { return scoopPanel_; }
     eng::Sprite* scoop() const { return scoop_; }
     eng::Sprite* target() const { return target_; }
@@ -194,7 +244,51 @@ private:
     void spoonEmptied();
     void spoonfulDone();
 
+    // ---- stages 5..15: flavouring, stirring, pouring
+    void panelUp(int k);
+    void panelDown(int k);
+    void pickDropper(int k);
+    void dropFlavour();
+    void giveDrop(int n);
+    void dropperDone();
+    void stirCount(int count);
+    void stirred();
+    void stirDone();
+    void bowlTapped(int k);
+    void set_flavour();
+    void set_tray_view();
+    void pickTrayBowl(int k);
+    void pour();
+    void poured();
+    step::Hint dropperHint() const;
+
+    // ---- stages 16..27: the fridge
+    void set_fridge_view();
+    void openFridge();
+    void pickTray();
+    void storeTray();
+    void reArmTray();
+    void closeFridge();
+    void pressFridgeSwitch();
+    void runTimer();
+    void reopenFridge();
+    void pickPlate(int k);
+    void takePlateOut();
+    void reArmPlate();
+    void closeFridgeForGood();
+    void showFridgeFront(bool shown);
+
+    // ---- stages 28, 29: the cup and the scoops
+    void set_selected_cup();
+    void drop_get_point();
+    void scrape();
+    void dropBall();
+    void ballDone();
+    void flipScoop(bool flipped);
+    void finish();
+
     // ---- the information popup
+    void set_popup(int n);
     void openPopup(int type);
     void closePopup();
     bool popupOpen() const;
@@ -218,6 +312,8 @@ private:
     // information popup
     eng::Sprite* popup_ = nullptr;
     eng::Sprite* popupClose_ = nullptr;
+    eng::Sprite* popupDrop_ = nullptr;
+    eng::Sprite* popupSplash_ = nullptr;
     bool popupFullyOpen_ = false;
     // main bowl and machine
     eng::Sprite* mainBowl_ = nullptr;
@@ -268,6 +364,13 @@ private:
     // tools (the engine's records, in the order of touch moved and ended)
     Engine::ToolId mainBowlTool_ = Engine::kNoTool;
     Engine::ToolId spoonTool_ = Engine::kNoTool;
+    Engine::ToolId dropperTool_ = Engine::kNoTool;
+    Engine::ToolId mixingSpoonTool_ = Engine::kNoTool;
+    Engine::ToolId trayBowlTool_ = Engine::kNoTool;
+    Engine::ToolId trayTool_ = Engine::kNoTool;
+    Engine::ToolId plateTool_ = Engine::kNoTool;
+    Engine::ToolId scoopTool_ = Engine::kNoTool;
+    Engine::ToolId loadedScoopTool_ = Engine::kNoTool;
 
     // counters and sounds
     int switchCount_ = kSwitchOff;
@@ -275,5 +378,22 @@ private:
     int pickedCount_ = 0;
     int offerOwner_ = kOfferFlavour;
     int popupType_ = 0;
+    int dropCount_ = 0;
+    std::array<int, kBowls> bowlArmed_{};
+    int trayBowlIndex_ = 0;
+    int pourCount_ = 0;
+    int fridgeDoor_ = 0;
+    int trayIndex_ = 0;
+    int traysStored_ = 0;
+    int platesOut_ = 0;
+    int fridgeSwitchCount_ = 0;
+    int scoopLoaded_ = 0;
+    int sourceTray_ = 0;
+    int scoopsDone_ = 0;
+    int ballIndex_ = 0;
+    std::array<eng::Vec2, kBowls> dropPoints_{};
+    std::array<eng::Vec2, kBowls> ballFrom_{};
+    std::array<eng::Vec2, kBowls> ballTo_{};
     step::KeptSound machineSound_;
+    step::KeptSound timerSound_;
 };

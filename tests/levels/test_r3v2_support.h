@@ -109,8 +109,88 @@ protected:
                 driver.up(targetCentre());
                 break;
             }
-            default: ADD_FAILURE() << "no move for stage " << k; break;
+            case R3V2::kPanel2Stage: driver.tap(centre(s->flavourPanel(2))); break;
+            case R3V2::kPanel3Stage: driver.tap(centre(s->flavourPanel(3))); break;
+            case R3V2::kDropperStage: quickDrag(centre(s->flavourPanel(1)), targetCentre()); break;
+            case R3V2::kNextDropperStage: quickDrag(centre(s->flavourPanel(s->currentBowl())), targetCentre()); break;
+            case R3V2::kStirStage: stir(R3V2Test::kStirMoves); break;
+            case R3V2::kBowlTapStage: driver.tap(centre(s->smallBowl(s->currentBowl()))); break;
+            case R3V2::kPanel2BackStage:
+            case R3V2::kPanel3BackStage: driver.tap(centre(s->flavourPanel(s->currentBowl()))); break;
+            case R3V2::kPour1Stage:
+            case R3V2::kPour2Stage:
+            case R3V2::kPour3Stage:
+                quickDrag(centre(s->trayBowl(k - R3V2::kPour1Stage + 1)), world(s->tray(1)->getPosition()));
+                break;
+            case R3V2::kTray3Stage:
+            case R3V2::kTray2Stage:
+            case R3V2::kTray1Stage: quickDrag(centre(s->tray(20 - k)), targetCentre()); break;
+            case R3V2::kFridgeSwitchStage: driver.tap(centre(s->fridgeSwitch())); break;
+            case R3V2::kDialStage: driver.tap(centre(s->timerDial())); break;
+            case R3V2::kPlate1Stage:
+            case R3V2::kPlate2Stage:
+            case R3V2::kPlate3Stage:
+                quickDrag(centre(s->plate(s->trayIndex())), world(s->tray(1)->getPosition()));
+                break;
+            case R3V2::kScrapeStage: quickDrag(centre(s->scoopPanel()), targetCentre()); break;
+            case R3V2::kBallStage: quickDrag(centre(s->scoop()), targetCentre()); break;
+            default: driver.tap(targetCentre()); break;  // the switch and the fridge door
         }
+    }
+    static constexpr int kStirMoves = 100;
+    // `moves` stirring moves with the probe (80 left of, 100 below the
+    // finger) inside the target, the finger kept down from the spoon on.
+    void stir(int moves, bool lift = true) {
+        R3V2* s = step();
+        driver.down(centre(s->mixingSpoon()));
+        stirMoves(moves);
+        if (lift) driver.up(world(s->target()->getPosition() + design(80, 100)));
+    }
+    void stirMoves(int moves) {
+        R3V2* s = step();
+        const eng::Vec2 c = s->target()->getPosition() + design(80, 100);
+        for (int i = 0; i < moves; ++i) driver.move(world(c + eng::Vec2((i % 2) ? 5.0f : -5.0f, 0)));
+    }
+
+    // ---- playing on
+    bool closeUp() const {
+        R3V2* s = step();
+        return s && s->popup()->getScaleX() == 1.0f && s->popupClose()->getScaleX() >= 1.0f &&
+               s->popupClose()->getOpacity() == R3V2::kCloseReady;
+    }
+    static bool listUp(eng::ui::ScrollView* list) {
+        return list && std::abs(list->getPositionX()) < 0.01f && list->getNumberOfRunningActions() == 0 &&
+               !list->isAutoScrolling() && !list->isDragging() && list->isEnabled();
+    }
+    // Plays on as the hints and popups ask, picking `flavours` and `cup`,
+    // until `stage` takes input (its hint shows), or to the end of the step
+    // with stage 0.
+    void playUntil(int stage, std::vector<int> flavours = {1, 2, 3}, int cup = 1, double limit = 200) {
+        const double start = driver.time();
+        while (driver.time() - start < limit) {
+            R3V2* s = step();
+            if (!s) return;
+            const bool flavoursUp = s->pickedCount() < R3V2::kBowls && listUp(flavourList());
+            const bool cupsUp = s->scoopsDone() == 0 && s->stage() < R3V2::kScrapeStage && listUp(cupList()) &&
+                                s->fridgeDoor() == R3V2::kDoorClosedForGood;
+            if (!hintShown() && !closeUp() && !flavoursUp && !cupsUp) {
+                if (stage == 0 && LEVEL_NO == R3V2::kNextRoute) return;
+                driver.tick();
+                continue;
+            }
+            if (stage != 0 && s->stage() == stage && hintShown()) return;
+            if (closeUp()) {
+                driver.tap(centre(s->popupClose()));
+            } else if (flavoursUp) {
+                for (int f : flavours) tapFlavour(f);
+            } else if (cupsUp) {
+                tapCup(cup);
+            } else {
+                playStage(s->stage());
+            }
+            driver.tick();
+        }
+        ADD_FAILURE() << "stage " << stage << " not reached within " << limit << " s";
     }
     // From entering: plays stages 1 to 4 and returns with the first popup's
     // close button up.
