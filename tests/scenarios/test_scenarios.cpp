@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/Director.h"
 #include "engine/Settings.h"
 #include "host/GameBinding.h"
@@ -75,7 +77,11 @@ TEST_P(Scenario, PlaysAsExpected) {
     options.script = script.string();
     options.settings = "";  // a first launch: nothing stored, nothing written to disk
     options.seed = 1;
-    options.snapshots = (fs::temp_directory_path() / ("scenario_snapshots_" + testName(name))).string();
+    // A directory of this process's own: test runs of other checkouts may
+    // play the same scenario at the same time.
+    options.snapshots = (fs::temp_directory_path() /
+                         ("scenario_snapshots_" + testName(name) + "_" + std::to_string(::getpid())))
+                            .string();
 
     std::istringstream noInput;
     std::ostringstream out, err;
