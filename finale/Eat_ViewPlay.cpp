@@ -29,6 +29,7 @@
 #include "finale/Eat_View.h"
 #include "frame/Ad_Popup.h"
 #include "frame/GameState.h"
+#include "frame/SceneFactory.h"
 #include "levels/common/StepHelpers.h"
 #include "menus/LevelScreen.h"
 #include "menus/LoadingScreen.h"
@@ -143,12 +144,6 @@ eng::Vec2 scaled(eng::Vec2 p) { return scaled(p.x, p.y); }
 eng::Action* pulse(float rest) {
     return eng::Sequence::create(eng::ScaleTo::create(kPulseTime, kPulseShrink * rest),
                                  eng::ScaleTo::create(kPulseTime, rest));
-}
-
-void replaceWithFade(float seconds, eng::Scene* scene) {
-    if (!scene) return;
-    if (eng::TransitionFade* fade = eng::TransitionFade::create(seconds, scene))
-        eng::Director::getInstance()->replaceScene(fade);
 }
 
 }  // namespace

@@ -27,12 +27,6 @@ constexpr eng::Vec2 kIconAdCentre{405, 933};
 
 eng::Vec2 scaled(eng::Vec2 p) { return eng::Vec2(p.x * SCALE_RATIO_X, p.y * SCALE_RATIO_Y); }
 
-void replaceWithFade(float seconds, eng::Scene* scene) {
-    if (!scene) return;
-    if (eng::TransitionFade* fade = eng::TransitionFade::create(seconds, scene))
-        eng::Director::getInstance()->replaceScene(fade);
-}
-
 }  // namespace
 
 eng::Scene* LoadingScreen::createScene() { return sceneHoldingNew<LoadingScreen>(); }

@@ -29,6 +29,9 @@ struct DecorationCategory {
     std::string controlImage;  // its button in the list, or its tab
     int artSet = 0;            // the set in "SideP%d_1.png" / "SideP%d_%d.png"
     float tabX = 0;            // tabs: x of the tab (design units)
+    // The picture an item puts on the product: "%d" the item, after the
+    // product's number when the step names one (DecorationSpec::pictureNumber).
+    const char* picture = "";
 };
 
 // ---- the scrolling list of category buttons -----------------------------------

@@ -1,7 +1,6 @@
 #include "levels/common/DecorationStep.h"
 
 #include "engine/Action.h"
-#include "engine/Audio.h"
 #include "engine/Particle.h"
 #include "engine/Random.h"
 #include "engine/Sprite.h"
@@ -10,6 +9,28 @@
 #include "toolkit/GeneratorClass.h"
 
 namespace step {
+
+// ---- the decoration steps of levels 3 to 5 ---------------------------------------------------
+
+DecorationSpec DecorationStep::fiveTabSpec(const std::array<const char*, kFiveTabCategories>& pictures) {
+    DecorationSpec s;
+    s.step.adCalls = {AdCall::ShowBannerAdsTop, AdCall::HideRectangleBanner};
+    s.step.topBar.levelZ = 2;
+    s.step.topBar.moreGamesZ = 2;
+    s.step.topBar.nextZ = 2;
+    s.step.topBar.nextPosition = kNextPosition;
+    s.step.rewardHidesRectangleBanner = true;
+    s.control = DecorationSpec::Control::Tabs;
+    for (int c = 1; c <= kFiveTabCategories; ++c) {
+        const std::size_t at = static_cast<std::size_t>(c - 1);
+        s.categories.push_back({c, name("SP_Btn%d.png", c), c, kFiveTabX[at], pictures[at]});
+    }
+    s.noneOpen = 0;
+    s.particleFile = "R1DecoP.plist";
+    s.entryBusy = kFiveTabEntryBusy;
+    s.productBeforeTopBar = true;
+    return s;
+}
 
 // ---- set-up ------------------------------------------------------------------------------
 
@@ -41,12 +62,44 @@ void DecorationStep::buildScene() {
     buildVideoOffer([this](bool enabled) { switchLists(enabled); });
 }
 
+eng::Sprite* DecorationStep::buildProductFrom(const ProductLayout& layout) {
+    productRoot_ = Gen.GetSprite(this, layout.scaleMode, layout.root, scaled(layout.position.x, layout.position.y));
+    if (!productRoot_) return nullptr;
+    const eng::Vec2 at = layout.overlay ? *layout.overlay : Gen.GetCenter(productRoot_);
+    for (const ProductPart& part : layout.parts) {
+        if (part.category < 0) {
+            Gen.GetSprite(productRoot_, 0, part.image, at, part.z);
+        } else if (part.category <= kMaxCategory) {
+            slots_[static_cast<std::size_t>(part.category)] = Gen.GetSprite(productRoot_, 0, at, part.z);
+        }
+    }
+    return productRoot_;
+}
+
+eng::Sprite* DecorationStep::decorationSlot(int category) const {
+    if (category < 0 || category > kMaxCategory) return nullptr;
+    return slots_[static_cast<std::size_t>(category)];
+}
+
+eng::Vec2 DecorationStep::particlePoint() const {
+    return productRoot_ ? productRoot_->getPosition() : eng::Vec2::ZERO;
+}
+
+std::string DecorationStep::pictureFor(int category, int item) const {
+    const DecorationSpec& spec = decorationSpec();
+    for (const DecorationCategory& c : spec.categories) {
+        if (c.number != category) continue;
+        return spec.pictureNumber ? name(c.picture, *spec.pictureNumber, item) : name(c.picture, item);
+    }
+    return std::string();
+}
+
 void DecorationStep::startNextPulse() {
     eng::Sprite* next = topBar_.nextButton();
     if (!next) return;
     next->runAction(eng::Sequence::create(eng::DelayTime::create(kNextPulseAt), eng::CallFunc::create([this, next] {
-                                              // A pressed Next is on its way out: it is not re-armed.
-                                              if (nextTaken_) return;
+                                              // A scene on its way out does not re-arm Next.
+                                              if (leaving_) return;
                                               next->setPositionX(kNextPosition.x * SCALE_RATIO_X);
                                               next->setOpacity(kOpacityReady);
                                               const float m = meanRatio();
@@ -85,7 +138,7 @@ void DecorationStep::touchBegan(eng::Touch* /*touch*/) {
 
 bool DecorationStep::tapNext(eng::Vec2 point) {
     eng::Sprite* next = topBar_.nextButton();
-    if (!next || nextTaken_ || next->getOpacity() != kOpacityReady || !boxContains(next, point)) return false;
+    if (!next || leaving_ || next->getOpacity() != kOpacityReady || !boxContains(next, point)) return false;
     // While the level button's press is under way its exit popup is about
     // to cover the scene: Next waits for it.
     eng::Sprite* level = topBar_.levelButton();
@@ -95,7 +148,7 @@ bool DecorationStep::tapNext(eng::Vec2 point) {
     next->setOpacity(kNextPressed);
     // The scene is leaving: the level button no longer pushes the exit popup
     // (it would come up over the finale).
-    if (level) level->setOpacity(kLevelSpent);
+    startLeaving();
     const float m = meanRatio();
     next->runAction(eng::Sequence::create(eng::ScaleTo::create(kNextPulseTime, kPulseScale * m),
                                           eng::ScaleTo::create(kNextPulseTime, m),
@@ -108,6 +161,15 @@ bool DecorationStep::tapNext(eng::Vec2 point) {
                                         Gen.replaceScreen();
                                     })));
     return true;
+}
+
+void DecorationStep::startLeaving() {
+    leaving_ = true;
+    if (eng::Sprite* level = topBar_.levelButton()) {
+        // Its pulse and a pending push of the exit popup go with it.
+        level->stopAllActions();
+        level->setOpacity(kLevelSpent);
+    }
 }
 
 void DecorationStep::categoryButtonPressed(eng::Ref* sender, eng::ui::Widget::TouchEventType type) {
@@ -186,7 +248,7 @@ void DecorationStep::praiseDraw(int item) {
     const int first = eng::randomInt(1, 5);
     const int second = eng::randomInt(1, 5);
     if (item != first && item != second) return;
-    eng::AudioEngine::play2d(name(kPraisePattern, eng::randomInt(1, kPraiseClips)), false, 1.0f);
+    play_vac_snd();
 }
 
 }  // namespace step

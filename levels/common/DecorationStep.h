@@ -32,8 +32,17 @@
 //     does nothing, and its pulse does not re-arm it once pressed. A switch
 //     pending is also the level button's exit popup: Next does nothing while
 //     the level button's press is under way, and once Next is taken the level
-//     button is spent.
+//     button is spent. A scene that leaves by a way of its own (level 5's
+//     back key) marks the scene leaving the same way (startLeaving()).
+//
+// The product of levels 3 to 5 (and of level 1) is data: a root sprite and
+// its parts, pictures and one empty slot per category, all at one point of
+// the root, added in the level's order (ProductLayout, buildProductFrom()).
+// An item's picture is its category's pattern filled with the item, after
+// the product's number where the level's pictures are drawn per cup or cone.
+#include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +74,9 @@ struct DecorationSpec {
     std::size_t runUnlockCount = 0;
     // Stored key of an item unlocked for good ("%d" category, "%d" item).
     const char* keyPattern = "";
+    // The global whose value comes before the item in every picture name
+    // (the cup or cone the pictures are drawn for); null: the item only.
+    const int* pictureNumber = nullptr;
     // The particle of a free choice.
     const char* particleFile = "";
     // Busy time at set-up.
@@ -73,16 +85,37 @@ struct DecorationSpec {
     bool productBeforeTopBar = false;
 };
 
+// One part of a product built from data: a picture, or the empty slot that
+// takes the pictures of a category's items.
+struct ProductPart {
+    std::string image;  // the picture; empty for a slot
+    int category = -1;  // the slot's category; -1 for a picture
+    int z = 0;
+
+    static ProductPart picture(std::string image, int z = 0) { return ProductPart{std::move(image), -1, z}; }
+    static ProductPart slot(int category) { return ProductPart{std::string(), category, 0}; }
+};
+
+// A product whose parts all stand at one point of its root, unscaled
+// children of the root.
+struct ProductLayout {
+    std::string root;                  // the root's image
+    eng::Vec2 position;                // design units, scaled when placed
+    int scaleMode = 2;                 // the toolkit's scale mode of the root
+    std::optional<eng::Vec2> overlay;  // in the root's own units; its centre when not given
+    std::vector<ProductPart> parts;    // in the order they are added
+};
+
 class DecorationStep : public StepScene {
 public:
+    // Categories are addressed 0..kMaxCategory (the decoration arrays hold ten).
+    static constexpr int kMaxCategory = 9;
     static constexpr int kFinaleRoute = 16;
     static constexpr const char* kTapSound = "Tap Button.mp3";
     static constexpr const char* kClickSound = "Other button.mp3";
     static constexpr const char* kEntrySound = "entry_sfx.mp3";
     static constexpr const char* kExitSound = "exit_sfx.mp3";
     static constexpr const char* kChoiceSound = "ParticleSound1.mp3";
-    static constexpr const char* kPraisePattern = "vac_snd_%d.mp3";
-    static constexpr int kPraiseClips = 17;
     static constexpr float kEntrySoundAt = 1.0f;
     static constexpr float kPanelBusy = 1.0f;
     static constexpr float kChoiceBusy = 0.5f;
@@ -100,6 +133,18 @@ public:
     static constexpr float kNextLeaveTime = 0.5f;
     static constexpr eng::Vec2 kNextGone{1100, 170};
 
+    // The decoration steps of levels 3 to 5: five categories 1..5 on tabs
+    // "SP_Btn%d.png" at x 80, 232, 384, 536 and 688, each with its own art
+    // set; the set-up ad calls (top banner shown, rectangle banner hidden);
+    // the top bar at z 2 with Next at (700, 970); busy for 0.7 s at set-up;
+    // the choice particle "R1DecoP.plist"; the product before the top bar.
+    // `pictures` gives the picture pattern of categories 1..5. The level
+    // adds its arrays, key and picture number.
+    static constexpr int kFiveTabCategories = 5;
+    static constexpr std::array<float, kFiveTabCategories> kFiveTabX = {80, 232, 384, 536, 688};
+    static constexpr float kFiveTabEntryBusy = 0.7f;
+    static DecorationSpec fiveTabSpec(const std::array<const char*, kFiveTabCategories>& pictures);
+
     // Touch-event callback of every item button (touch ended only).
     void event(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
     // Clears the busy flag (scheduled once per busy window).
@@ -114,6 +159,13 @@ public:
     int pendingCategory() const { return pendingCategory_; }
     int pendingItem() const { return pendingItem_; }
     bool nextTaken() const { return nextTaken_; }
+    // Next was taken or the scene left by a way of its own.
+    bool leaving() const { return leaving_; }
+    // The picture that item `item` of `category` puts on the product.
+    std::string pictureFor(int category, int item) const;
+    // The product's root and the slot of a category, when the product was
+    // built from a layout (null otherwise, or for a category without one).
+    eng::Sprite* productRoot() const { return productRoot_; }
     const SidePanels& panels() const { return panels_; }
     const CategoryButtonList& categoryList() const { return categoryList_; }
     const CategoryTabs& tabs() const { return tabs_; }
@@ -126,16 +178,17 @@ protected:
     virtual const DecorationSpec& decorationSpec() const = 0;
     // The backdrop, kept in backdrop_ for the end-of-set-up scales.
     virtual void buildBackdrop() = 0;
-    // The product with one empty decoration slot per category.
+    // The product with one empty decoration slot per category (most levels
+    // through buildProductFrom()).
     virtual void buildProduct() = 0;
-    // The slot of a category (null when there is none).
-    virtual eng::Sprite* decorationSlot(int category) const = 0;
-    // The picture of an item of a category.
-    virtual std::string pictureFor(int category, int item) const = 0;
+    // The slot of a category (null when there is none); by default the one
+    // buildProductFrom() made.
+    virtual eng::Sprite* decorationSlot(int category) const;
     // Places a slot that has just taken a picture (default: left where it is).
     virtual void placePicture(eng::Sprite* /*slot*/) const {}
-    // Where the choice particle stands (the layer's space).
-    virtual eng::Vec2 particlePoint() const = 0;
+    // Where the choice particle stands (the layer's space); by default at
+    // the product root.
+    virtual eng::Vec2 particlePoint() const;
     // The callback bound to the category buttons of a button list; by
     // default categoryButtonPressed.
     virtual eng::ui::Widget::TouchCallback categoryButtonCallback();
@@ -145,6 +198,15 @@ protected:
     // A category tap on the control slot `slot` (busy clear). True when it
     // opened or switched a panel.
     bool chooseCategory(int slot);
+
+    // Builds the product of `layout` on the layer (z 0): the root, then its
+    // parts in order at the overlay point; keeps the root and the slots.
+    eng::Sprite* buildProductFrom(const ProductLayout& layout);
+
+    // The scene leaves by a way of its own: Next no longer answers, its
+    // pulse does not re-arm it, and the level button is spent (a popup push
+    // it has pending is dropped).
+    void startLeaving();
 
 private:
     const StepSceneSpec& stepSpec() const final { return decorationSpec().step; }
@@ -164,6 +226,9 @@ private:
     int pendingCategory_ = 0;
     int pendingItem_ = 0;
     bool nextTaken_ = false;
+    bool leaving_ = false;
+    eng::Sprite* productRoot_ = nullptr;
+    std::array<eng::Sprite*, kMaxCategory + 1> slots_{};  // by category
 };
 
 }  // namespace step

@@ -18,29 +18,27 @@ constexpr const char* kBallsPattern = "R1V2_F%dinC_3.png";
 constexpr const char* kCupFrontPattern = "R1UseCup_%d.png";
 constexpr const char* kCupTop = "R1UseCupT.png";
 
-// The decoration picture of item i, by category.
-constexpr std::array<const char*, R1V3::kCategories> kPicturePatterns = {
-    "R1D_Use0_%d.png", "R1D_Use1_%d.png", "R1D_Use2_%d.png",
-    "R1D_Use3_%d.png", "R1D_Use4_%d.png", "R1D_Use5_%d.png",
-};
-
-// One piece of the cup, in draw order from back to front: an image, or the
-// decoration layer of a category.
-struct CupPiece {
-    enum Kind { Balls, Decoration, CupFront, CupTop } kind;
-    int category = -1;
-};
-constexpr std::array<CupPiece, 9> kCupOrder = {{
-    {CupPiece::Balls},
-    {CupPiece::Decoration, 1},
-    {CupPiece::Decoration, 3},
-    {CupPiece::Decoration, 4},
-    {CupPiece::Decoration, 2},
-    {CupPiece::Decoration, 5},
-    {CupPiece::CupFront},
-    {CupPiece::Decoration, 0},
-    {CupPiece::CupTop},
-}};
+// The cup's parts from back to front: the balls, the decoration slots of
+// categories 1, 3, 4, 2 and 5, the cup front, category 0's slot, the cup top.
+step::ProductLayout cupLayout() {
+    using step::ProductPart;
+    step::ProductLayout cup;
+    cup.root = kCupBack;
+    cup.position = R1V3::kCupPosition;
+    cup.scaleMode = 1;
+    cup.parts = {
+        ProductPart::picture(step::name(kBallsPattern, flavor_no)),
+        ProductPart::slot(1),
+        ProductPart::slot(3),
+        ProductPart::slot(4),
+        ProductPart::slot(2),
+        ProductPart::slot(5),
+        ProductPart::picture(step::name(kCupFrontPattern, R1CUP_NO)),
+        ProductPart::slot(0),
+        ProductPart::picture(kCupTop),
+    };
+    return cup;
+}
 
 const step::DecorationSpec kSpec = [] {
     step::DecorationSpec s;
@@ -52,8 +50,9 @@ const step::DecorationSpec kSpec = [] {
     s.step.rewardHidesRectangleBanner = true;
     s.control = step::DecorationSpec::Control::ButtonList;
     s.categories = {
-        {0, "S_MBtn1.png", 0}, {1, "SP_Btn1.png", 1}, {2, "SP_Btn2.png", 2},
-        {3, "SP_Btn3.png", 3}, {4, "SP_Btn4.png", 4}, {5, "SP_Btn5.png", 5},
+        {0, "S_MBtn1.png", 0, 0, "R1D_Use0_%d.png"}, {1, "SP_Btn1.png", 1, 0, "R1D_Use1_%d.png"},
+        {2, "SP_Btn2.png", 2, 0, "R1D_Use2_%d.png"}, {3, "SP_Btn3.png", 3, 0, "R1D_Use3_%d.png"},
+        {4, "SP_Btn4.png", 4, 0, "R1D_Use4_%d.png"}, {5, "SP_Btn5.png", 5, 0, "R1D_Use5_%d.png"},
     };
     s.noneOpen = -1;
     s.choices = R1DECO_NO;
@@ -77,40 +76,14 @@ const step::DecorationSpec& R1V3::decorationSpec() const { return kSpec; }
 
 void R1V3::buildBackdrop() { backdrop_ = step::buildStreetBackdrop(this); }
 
-void R1V3::buildProduct() {
-    cupBack_ = Gen.GetSprite(this, 1, kCupBack, step::scaled(kCupPosition.x, kCupPosition.y));
-    if (!cupBack_) return;
-    const eng::Vec2 centre = Gen.GetCenter(cupBack_);
-    for (const CupPiece& piece : kCupOrder) {
-        switch (piece.kind) {
-            case CupPiece::Balls: Gen.GetSprite(cupBack_, 0, step::name(kBallsPattern, flavor_no), centre); break;
-            case CupPiece::CupFront: Gen.GetSprite(cupBack_, 0, step::name(kCupFrontPattern, R1CUP_NO), centre); break;
-            case CupPiece::CupTop: Gen.GetSprite(cupBack_, 0, kCupTop, centre); break;
-            case CupPiece::Decoration:
-                if (piece.category >= 0 && piece.category < kCategories)
-                    slots_[static_cast<std::size_t>(piece.category)] = Gen.GetSprite(cupBack_, 0, centre);
-                break;
-        }
-    }
-}
-
-eng::Sprite* R1V3::decorationSlot(int category) const {
-    if (category < 0 || category >= kCategories) return nullptr;
-    return slots_[static_cast<std::size_t>(category)];
-}
-
-std::string R1V3::pictureFor(int category, int item) const {
-    if (category < 0 || category >= kCategories) return std::string();
-    return step::name(kPicturePatterns[static_cast<std::size_t>(category)], item);
-}
+void R1V3::buildProduct() { buildProductFrom(cupLayout()); }
 
 void R1V3::placePicture(eng::Sprite* slot) const {
-    if (!slot || !cupBack_) return;
-    const eng::Size size = cupBack_->getContentSize();
+    eng::Sprite* cup = cupBack();
+    if (!slot || !cup) return;
+    const eng::Size size = cup->getContentSize();
     slot->setPosition(eng::Vec2(size.width / 2, size.height / 2 + kPictureRaise));
 }
-
-eng::Vec2 R1V3::particlePoint() const { return cupBack_ ? cupBack_->getPosition() : eng::Vec2::ZERO; }
 
 eng::ui::Widget::TouchCallback R1V3::categoryButtonCallback() {
     return [this](eng::Ref* sender, eng::ui::Widget::TouchEventType type) { flavor_btn_pressed(sender, type); };

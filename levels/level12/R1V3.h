@@ -5,8 +5,6 @@
 // chosen item's picture goes on the cup and into R1DECO_NO. Items 3 to 5 of
 // every category can be locked behind a video offer (DEC_ITEM_VIEW1,
 // "R1V3_ItemBtn_C_I"). Next leads to the finale (route 16).
-#include <array>
-
 #include "engine/Scene.h"
 #include "engine/Ui.h"
 #include "levels/common/DecorationStep.h"
@@ -28,7 +26,7 @@ public:
     // Touch-event callback of the six category buttons (touch ended only).
     void flavor_btn_pressed(eng::Ref* sender, eng::ui::Widget::TouchEventType type);
 
-    eng::Sprite* cupBack() const { return cupBack_; }
+    eng::Sprite* cupBack() const { return productRoot(); }
 
     R1V3() = default;
 
@@ -38,13 +36,6 @@ protected:
     const step::DecorationSpec& decorationSpec() const override;
     void buildBackdrop() override;
     void buildProduct() override;
-    eng::Sprite* decorationSlot(int category) const override;
-    std::string pictureFor(int category, int item) const override;
     void placePicture(eng::Sprite* slot) const override;
-    eng::Vec2 particlePoint() const override;
     eng::ui::Widget::TouchCallback categoryButtonCallback() override;
-
-private:
-    eng::Sprite* cupBack_ = nullptr;
-    std::array<eng::Sprite*, kCategories> slots_{};  // by category
 };

@@ -16,11 +16,6 @@ constexpr const char* kConeBackPattern = "R2UC%dB.png";   // cone
 constexpr const char* kConeFrontPattern = "R2UC%dF.png";  // cone
 constexpr const char* kFillPattern = "R2UC%d_Use0_%d.png";  // cone, flavour
 
-// The decoration picture (cone, item), by category 1..4.
-constexpr std::array<const char*, R2View3::kLastCategory + 1> kPicturePatterns = {
-    "", "R2UC%d_Use1_%d.png", "R2UC%d_Use2_%d.png", "R2UC%d_Use3_%d.png", "R2UC%d_Use4_%d.png",
-};
-
 const step::DecorationSpec kSpec = [] {
     step::DecorationSpec s;
     s.step.adCalls = {step::AdCall::ShowBannerAdsTop, step::AdCall::HideRectangleBanner};
@@ -30,13 +25,14 @@ const step::DecorationSpec kSpec = [] {
     s.step.topBar.nextPosition = step::DecorationStep::kNextPosition;
     s.step.rewardHidesRectangleBanner = true;
     s.control = step::DecorationSpec::Control::Tabs;
-    // Category 4 uses the art of set 5.
+    // Category 4 uses the art of set 5. The pictures are drawn per cone.
     s.categories = {
-        {1, "SP_Btn1.png", 1, 110},
-        {2, "SP_Btn2.png", 2, 292},
-        {3, "SP_Btn3.png", 3, 475},
-        {4, "SP_Btn5.png", 5, 657},
+        {1, "SP_Btn1.png", 1, 110, "R2UC%d_Use1_%d.png"},
+        {2, "SP_Btn2.png", 2, 292, "R2UC%d_Use2_%d.png"},
+        {3, "SP_Btn3.png", 3, 475, "R2UC%d_Use3_%d.png"},
+        {4, "SP_Btn5.png", 5, 657, "R2UC%d_Use4_%d.png"},
     };
+    s.pictureNumber = &R2CONE_NO;
     s.noneOpen = 0;
     s.choices = R2DECO_NO;
     s.choiceCount = std::size(R2DECO_NO);
@@ -90,11 +86,6 @@ void R2View3::buildProduct() {
 eng::Sprite* R2View3::decorationSlot(int category) const {
     if (category < kFirstCategory || category > kLastCategory) return nullptr;
     return slots_[static_cast<std::size_t>(category)];
-}
-
-std::string R2View3::pictureFor(int category, int item) const {
-    if (category < kFirstCategory || category > kLastCategory) return std::string();
-    return step::name(kPicturePatterns[static_cast<std::size_t>(category)], R2CONE_NO, item);
 }
 
 eng::Vec2 R2View3::particlePoint() const { return coneBack_ ? coneBack_->getPosition() : eng::Vec2::ZERO; }

@@ -45,7 +45,6 @@ protected:
     void buildBackdrop() override;
     void buildProduct() override;
     eng::Sprite* decorationSlot(int category) const override;
-    std::string pictureFor(int category, int item) const override;
     eng::Vec2 particlePoint() const override;
 
 private:

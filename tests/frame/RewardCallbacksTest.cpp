@@ -10,7 +10,7 @@
 #include "frame/Pelvranoth.h"
 #include "frame/RewardCallbacks.h"
 #include "levels/level3/R3V2.h"
-#include "levels/level3/R3V3.h"
+#include "levels/level4/R4V3.h"
 #include "tests/frame/FrameTestSupport.h"
 
 namespace {
@@ -113,7 +113,7 @@ TEST_F(FrameRewards, ScriptWordsNameTheThreeEvents) {
 
 TEST_F(FrameRewards, ADestroyedSceneIsNeverCalledAndLeavesOthersRegistrations) {
     R3V2* mine = R3V2::create();
-    R3V3* other = R3V3::create();
+    R4V3* other = R4V3::create();
     ASSERT_NE(mine, nullptr);
     ASSERT_NE(other, nullptr);
     mine->retain();

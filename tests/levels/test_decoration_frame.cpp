@@ -1,13 +1,17 @@
-// The rules both decoration steps of levels 1 and 2 share, played through the
-// driver on each of them: the busy windows, the side panels' moves and
-// sounds, a free choice, the badge rule, the video offer with Yes and No, the
-// reward storing the item accepted, and Next leading to the finale once.
+// The rules every decoration step shares (levels 1 and 2, and the five-tab
+// steps of levels 3 to 5), played through the driver on each of them: the
+// busy windows, the side panels' moves and sounds, a free choice, the badge
+// rule, the video offer with Yes and No, the reward storing the item
+// accepted, and Next leading to the finale once.
 #include <cmath>
 #include <functional>
 
 #include "frame/Pelvranoth.h"
 #include "levels/level12/R1V3.h"
 #include "levels/level12/R2View3.h"
+#include "levels/level3/R3V3.h"
+#include "levels/level4/R4V3.h"
+#include "levels/level5/R5V3.h"
 #include "test_decoration_support.h"
 
 namespace decotest {
@@ -26,6 +30,11 @@ struct SceneCase {
     std::function<std::string(int, int)> picture;
     // The product node the choice particle stands at.
     std::function<eng::Node*(step::DecorationStep*)> product;
+    // How long category and item taps are ignored after set-up.
+    double entryBusy = 1.5;
+    // The back key sets route 17 and pushes the exit popup (level 5's
+    // decoration step leaves for the level select instead).
+    bool backKeyPopup = true;
 };
 
 template <class... A>
@@ -65,6 +74,53 @@ const SceneCase kR2View3{
     },
 };
 
+eng::Node* productRoot(step::DecorationStep* d) { return d ? d->productRoot() : nullptr; }
+
+const SceneCase kR3V3{
+    "R3V3",
+    13,
+    "R3V3",
+    {1, 2, 3, 4, 5},
+    "R3V3_ItemBtn_%d_%d",
+    DEC_ITEM_VIEW3,
+    R3DECO_NO,
+    "R1DecoP.plist",
+    [](int c, int i) { return fmt("v3_dec_cup%d_item%d_%d.png", RM_CUP_NO, c, i); },
+    productRoot,
+    0.7,
+    true,
+};
+
+const SceneCase kR4V3{
+    "R4V3",
+    14,
+    "R4V3",
+    {1, 2, 3, 4, 5},
+    "R4V3_ItemBtn_%d_%d",
+    DEC_ITEM_VIEW4,
+    R4DECO_NO,
+    "R1DecoP.plist",
+    [](int c, int i) { return fmt("v4_dec_item%d_%d.png", c, i); },
+    productRoot,
+    0.7,
+    true,
+};
+
+const SceneCase kR5V3{
+    "R5V3",
+    15,
+    "R5V3",
+    {1, 2, 3, 4, 5},
+    "R5V3_ItemBtn_%d_%d",
+    DEC_ITEM_VIEW5,
+    R5DECO_NO,
+    "R1DecoP.plist",
+    [](int c, int i) { return fmt("R5D_Use%d_%d.png", c, i); },
+    productRoot,
+    0.7,
+    false,
+};
+
 void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.label; }
 
 class DecorationFrame : public DecorationTest, public ::testing::WithParamInterface<SceneCase> {
@@ -82,14 +138,18 @@ protected:
 
 // ---- busy windows ------------------------------------------------------------------------------
 
-// Category and item taps are ignored for 1.5 s after set-up, 1.0 s after a
-// panel change and 0.5 s after a choice; just after each window they act.
+// Category and item taps are ignored after set-up (1.5 s in levels 1 and 2,
+// 0.7 s in levels 3 to 5: the tabs are still below the screen then, and are
+// tapped where they stand), 1.0 s after a panel change and 0.5 s after a
+// choice; just after each window they act.
 TEST_P(DecorationFrame, BusyWindowsIgnoreCategoryAndItemTaps) {
     struct Case {
         const char* what;
         double early, late;  // tap times after the event that set the busy flag
     };
-    const Case cases[] = {{"set-up", 1.45, 1.52}, {"panel change", 0.95, 1.02}, {"choice", 0.45, 0.52}};
+    const Case cases[] = {{"set-up", sc().entryBusy - 0.05, sc().entryBusy + 0.02},
+                          {"panel change", 0.95, 1.02},
+                          {"choice", 0.45, 0.52}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::fill(sc().choices, sc().choices + 10, 0);
@@ -610,6 +670,7 @@ TEST_P(DecorationFrame, LevelButtonAndNextDoNotBothAct) {
 // ---- back key, level button -------------------------------------------------------------------------------------
 
 TEST_P(DecorationFrame, BackKeyAndNoThenNextStillReachesTheFinale) {
+    if (!sc().backKeyPopup) GTEST_SKIP() << "this step's back key leaves for the level select";
     enter();
     advanceTo(2.0);
     driver.back();
@@ -642,8 +703,10 @@ TEST_P(DecorationFrame, LevelButtonPushesTheExitPopupAfterItsPulse) {
     EXPECT_EQ(LEVEL_NO, route);
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelsOneAndTwo, DecorationFrame, ::testing::Values(kR1V3, kR2View3),
-                         [](const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.label); });
+std::string caseName(const ::testing::TestParamInfo<SceneCase>& info) { return std::string(info.param.label); }
+
+INSTANTIATE_TEST_SUITE_P(LevelsOneAndTwo, DecorationFrame, ::testing::Values(kR1V3, kR2View3), caseName);
+INSTANTIATE_TEST_SUITE_P(LevelsThreeToFive, DecorationFrame, ::testing::Values(kR3V3, kR4V3, kR5V3), caseName);
 
 }  // namespace
 }  // namespace decotest
