@@ -1,9 +1,14 @@
-// Both decoration steps of levels 1 and 2 on a screen whose scale ratios are
+// The decoration steps on a screen whose scale ratios are
 // not 1 (set before the scene is made, as the delegate sets them at launch):
 // design positions are multiplied by the ratios where the step says so and
 // kept where it says local or unscaled, and images take their scale modes.
+#include <optional>
+
 #include "levels/level12/R1V3.h"
 #include "levels/level12/R2View3.h"
+#include "levels/level3/R3V3.h"
+#include "levels/level4/R4V3.h"
+#include "levels/level5/R5V3.h"
 #include "test_decoration_support.h"
 
 namespace decotest {
@@ -32,7 +37,7 @@ protected:
     }
 };
 
-// The frame both scenes share: panels and their moves, the item lists and
+// The frame every decoration step shares: panels and their moves, the item lists and
 // badges in the panel's own units, the video offer's unscaled backdrop and
 // its card scaled in, the Next button's pulse.
 TEST_F(DecorationScaled, PanelsOfferAndNextTakeTheRatios) {
@@ -40,11 +45,12 @@ TEST_F(DecorationScaled, PanelsOfferAndNextTakeTheRatios) {
         int route;
         const char* scene;
     };
-    for (const Case& c : {Case{11, "R1V3"}, Case{12, "R2View3"}}) {
+    for (const Case& c : {Case{11, "R1V3"}, Case{12, "R2View3"}, Case{13, "R3V3"}, Case{14, "R4V3"},
+                          Case{15, "R5V3"}}) {
         SCOPED_TRACE(c.scene);
         LockManage = true;
-        std::fill(DEC_ITEM_VIEW1, DEC_ITEM_VIEW1 + 49, false);
-        std::fill(DEC_ITEM_VIEW2, DEC_ITEM_VIEW2 + 49, false);
+        for (bool* grid : {DEC_ITEM_VIEW1, DEC_ITEM_VIEW2, DEC_ITEM_VIEW3, DEC_ITEM_VIEW4, DEC_ITEM_VIEW5})
+            std::fill(grid, grid + 49, false);
         enterRoute(c.route, c.scene);
         step::DecorationStep* d = deco();
         ASSERT_NE(d, nullptr);
@@ -168,6 +174,65 @@ TEST_F(DecorationScaled, ConeTabsAndChoiceOfLevelTwo) {
     ASSERT_EQ(bursts.size(), 1u);
     expectNear(bursts[0]->getPosition(), scene->coneBack()->getPosition(), "choice particle");
     EXPECT_EQ(bursts[0]->getScaleX(), kM);
+}
+
+// The five-tab steps of levels 3 to 5: the product at its place scaled (by
+// the two ratios, or by the mean in level 5), its parts at its overlay
+// point in its own units, the tabs at their x scaled, and the choice
+// particle at the product.
+TEST_F(DecorationScaled, ProductsAndTabsOfLevelsThreeToFive) {
+    struct Case {
+        int route;
+        const char* scene;
+        eng::Vec2 place;
+        bool uniform;
+        std::optional<eng::Vec2> overlay;  // the root's centre when none
+        const char* picture;               // item 2 of category 3
+    };
+    RM_CUP_NO = 7;
+    const Case cases[] = {
+        {13, "R3V3", {506, 303}, false, eng::Vec2(262, 136), "v3_dec_cup7_item3_2.png"},
+        {14, "R4V3", {384, 387}, false, std::nullopt, "v4_dec_item3_2.png"},
+        {15, "R5V3", {395, 435}, true, std::nullopt, "R5D_Use3_2.png"},
+    };
+    const float xs[5] = {80, 232, 384, 536, 688};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        LockManage = false;
+        enterRoute(c.route, c.scene);
+        step::DecorationStep* d = deco();
+        ASSERT_NE(d, nullptr);
+        eng::Sprite* root = d->productRoot();
+        ASSERT_NE(root, nullptr);
+        expectNear(root->getPosition(), sc(c.place.x, c.place.y), "product");
+        EXPECT_EQ(root->getScaleX(), c.uniform ? kM : kX);
+        EXPECT_EQ(root->getScaleY(), c.uniform ? kM : kY);
+        const eng::Vec2 at = c.overlay ? *c.overlay
+                                       : eng::Vec2(root->getContentSize().width / 2,
+                                                   root->getContentSize().height / 2);
+        for (eng::Node* part : root->getChildren()) {
+            expectNear(part->getPosition(), at, "part (local)");
+            EXPECT_EQ(part->getScaleX(), 1.0f);
+        }
+        for (int s = 0; s < 5; ++s) {
+            eng::Sprite* tab = d->tabs().tab(s);
+            expectNear(tab->getPosition(), sc(xs[s], -300), "tab below the screen");
+            EXPECT_EQ(tab->getScaleX(), kX);
+            EXPECT_EQ(tab->getScaleY(), 0.85f);
+        }
+        advanceTo(1.5);
+        for (int s = 0; s < 5; ++s) expectNear(d->tabs().tab(s)->getPosition(), sc(xs[s], 35), "tab risen");
+
+        openPanel(2);
+        ASSERT_TRUE(tapItem(2, 2));
+        auto picture = driver.firstByImage(c.picture);
+        ASSERT_TRUE(picture.has_value());
+        expectNear(picture->position, at, "picture (local)");
+        const auto bursts = particles("R1DecoP.plist");
+        ASSERT_EQ(bursts.size(), 1u);
+        expectNear(bursts[0]->getPosition(), root->getPosition(), "choice particle");
+        EXPECT_EQ(bursts[0]->getScaleX(), kM);
+    }
 }
 
 }  // namespace
