@@ -1,5 +1,7 @@
 #include "levels/common/DecorationStep.h"
 
+#include <iterator>
+
 #include "engine/Action.h"
 #include "engine/Particle.h"
 #include "engine/Random.h"
@@ -12,7 +14,8 @@ namespace step {
 
 // ---- the decoration steps of levels 3 to 5 ---------------------------------------------------
 
-DecorationSpec DecorationStep::fiveTabSpec(const std::array<const char*, kFiveTabCategories>& pictures) {
+DecorationSpec DecorationStep::fiveTabSpec(int (&choices)[10], bool (&runUnlocks)[49], const char* keyPattern,
+                                           const std::array<const char*, kFiveTabCategories>& pictures) {
     DecorationSpec s;
     s.step.adCalls = {AdCall::ShowBannerAdsTop, AdCall::HideRectangleBanner};
     s.step.topBar.levelZ = 2;
@@ -26,6 +29,11 @@ DecorationSpec DecorationStep::fiveTabSpec(const std::array<const char*, kFiveTa
         s.categories.push_back({c, name("SP_Btn%d.png", c), c, kFiveTabX[at], pictures[at]});
     }
     s.noneOpen = 0;
+    s.choices = choices;
+    s.choiceCount = std::size(choices);
+    s.runUnlocks = runUnlocks;
+    s.runUnlockCount = std::size(runUnlocks);
+    s.keyPattern = keyPattern;
     s.particleFile = "R1DecoP.plist";
     s.entryBusy = kFiveTabEntryBusy;
     s.productBeforeTopBar = true;

@@ -138,12 +138,14 @@ public:
     // set; the set-up ad calls (top banner shown, rectangle banner hidden);
     // the top bar at z 2 with Next at (700, 970); busy for 0.7 s at set-up;
     // the choice particle "R1DecoP.plist"; the product before the top bar.
-    // `pictures` gives the picture pattern of categories 1..5. The level
-    // adds its arrays, key and picture number.
+    // The level gives its decoration array, its per-run unlock grid, its
+    // stored key pattern and the picture patterns of categories 1..5 (and
+    // sets the picture number where its pictures are drawn per cup).
     static constexpr int kFiveTabCategories = 5;
     static constexpr std::array<float, kFiveTabCategories> kFiveTabX = {80, 232, 384, 536, 688};
     static constexpr float kFiveTabEntryBusy = 0.7f;
-    static DecorationSpec fiveTabSpec(const std::array<const char*, kFiveTabCategories>& pictures);
+    static DecorationSpec fiveTabSpec(int (&choices)[10], bool (&runUnlocks)[49], const char* keyPattern,
+                                      const std::array<const char*, kFiveTabCategories>& pictures);
 
     // Touch-event callback of every item button (touch ended only).
     void event(eng::Ref* sender, eng::ui::Widget::TouchEventType type);

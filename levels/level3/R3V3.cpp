@@ -1,7 +1,5 @@
 #include "levels/level3/R3V3.h"
 
-#include <iterator>
-
 #include "engine/Ref.h"
 #include "frame/GameState.h"
 #include "frame/SceneFactory.h"
@@ -17,19 +15,11 @@ constexpr const char* kCreamPattern = "v3_use_cream%d_pos%d_%d.png";  // cup, po
 
 const step::DecorationSpec kSpec = [] {
     // Every cup has its own 25 pictures.
-    step::DecorationSpec s = step::DecorationStep::fiveTabSpec({
-        "v3_dec_cup%d_item1_%d.png",
-        "v3_dec_cup%d_item2_%d.png",
-        "v3_dec_cup%d_item3_%d.png",
-        "v3_dec_cup%d_item4_%d.png",
-        "v3_dec_cup%d_item5_%d.png",
-    });
+    step::DecorationSpec s = step::DecorationStep::fiveTabSpec(
+        R3DECO_NO, DEC_ITEM_VIEW3, "R3V3_ItemBtn_%d_%d",
+        {"v3_dec_cup%d_item1_%d.png", "v3_dec_cup%d_item2_%d.png", "v3_dec_cup%d_item3_%d.png",
+         "v3_dec_cup%d_item4_%d.png", "v3_dec_cup%d_item5_%d.png"});
     s.pictureNumber = &RM_CUP_NO;
-    s.choices = R3DECO_NO;
-    s.choiceCount = std::size(R3DECO_NO);
-    s.runUnlocks = DEC_ITEM_VIEW3;
-    s.runUnlockCount = std::size(DEC_ITEM_VIEW3);
-    s.keyPattern = "R3V3_ItemBtn_%d_%d";
     return s;
 }();
 

@@ -1,7 +1,5 @@
 #include "levels/level4/R4V3.h"
 
-#include <iterator>
-
 #include "engine/Ref.h"
 #include "frame/GameState.h"
 #include "frame/SceneFactory.h"
@@ -16,21 +14,9 @@ constexpr const char* kConeShadow = "v4_cone_shadow.png";
 // The three balls of a flavour: the last picture of the cone step's scooping.
 constexpr const char* kBallsPattern = "v4_dec_scoop%d_3.png";
 
-const step::DecorationSpec kSpec = [] {
-    step::DecorationSpec s = step::DecorationStep::fiveTabSpec({
-        "v4_dec_item1_%d.png",
-        "v4_dec_item2_%d.png",
-        "v4_dec_item3_%d.png",
-        "v4_dec_item4_%d.png",
-        "v4_dec_item5_%d.png",
-    });
-    s.choices = R4DECO_NO;
-    s.choiceCount = std::size(R4DECO_NO);
-    s.runUnlocks = DEC_ITEM_VIEW4;
-    s.runUnlockCount = std::size(DEC_ITEM_VIEW4);
-    s.keyPattern = "R4V3_ItemBtn_%d_%d";
-    return s;
-}();
+const step::DecorationSpec kSpec = step::DecorationStep::fiveTabSpec(
+    R4DECO_NO, DEC_ITEM_VIEW4, "R4V3_ItemBtn_%d_%d",
+    {"v4_dec_item1_%d.png", "v4_dec_item2_%d.png", "v4_dec_item3_%d.png", "v4_dec_item4_%d.png", "v4_dec_item5_%d.png"});
 
 }  // namespace
 

@@ -1,7 +1,5 @@
 #include "levels/level5/R5V3.h"
 
-#include <iterator>
-
 #include "engine/Ref.h"
 #include "frame/GameState.h"
 #include "frame/SceneFactory.h"
@@ -17,18 +15,10 @@ constexpr const char* kCupShadow = "R5UCupS.png";
 constexpr const char* kBallsPattern = "R5V2_F%dinC_3.png";  // flavour
 
 const step::DecorationSpec kSpec = [] {
-    step::DecorationSpec s = step::DecorationStep::fiveTabSpec({
-        "R5D_Use1_%d.png",
-        "R5D_Use2_%d.png",
-        "R5D_Use3_%d.png",
-        "R5D_Use4_%d.png",
-        "R5D_Use5_%d.png",
-    });
-    s.choices = R5DECO_NO;
-    s.choiceCount = std::size(R5DECO_NO);
-    s.runUnlocks = DEC_ITEM_VIEW5;
-    s.runUnlockCount = std::size(DEC_ITEM_VIEW5);
-    s.keyPattern = "R5V3_ItemBtn_%d_%d";
+    step::DecorationSpec s = step::DecorationStep::fiveTabSpec(
+        R5DECO_NO, DEC_ITEM_VIEW5, "R5V3_ItemBtn_%d_%d",
+        {"R5D_Use1_%d.png", "R5D_Use2_%d.png", "R5D_Use3_%d.png", "R5D_Use4_%d.png", "R5D_Use5_%d.png"});
+
     // The top bar comes before the cup.
     s.productBeforeTopBar = false;
     return s;

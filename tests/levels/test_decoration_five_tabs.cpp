@@ -1,14 +1,13 @@
 // What the decoration steps of levels 3 to 5 (R3V3, R4V3, R5V3) share beyond
 // the rules of every decoration step, played through the driver on each:
-// their set-up ad calls, the router's route with the level, the top bar at
-// z 2 with the more-games button parked, the order of product and top bar,
-// the five tabs rising from below the screen and their pulse, the five side
-// panels with their item lists, and Next leading to a finale that rebuilds
-// the product from what the step wrote.
+// the router's route with the level, the final scales, the top bar at z 2
+// with the more-games button parked, the product on the table, the five
+// tabs rising from below the screen and their pulse, the five side panels
+// with their item lists, the key a reward stores, and Next leading to a
+// finale that rebuilds the product from what the step wrote.
 #include <algorithm>
 #include <functional>
 
-#include "frame/Pelvranoth.h"
 #include "levels/common/StepHelpers.h"
 #include "levels/level3/R3V3.h"
 #include "levels/level4/R4V3.h"
@@ -31,16 +30,20 @@ struct FiveTabCase {
     // product's root image.
     std::function<std::string(int, int)> picture;
     std::function<std::string()> root;
+    // A locked item whose reward is stored under `rewardKey`.
+    int rewardCategory, rewardItem;
+    const char* rewardKey;
 };
 
 const FiveTabCase kCases[] = {
     {"R3V3", 13, 3, "v3_bg.png", "v3_front_table.png",
      [](int c, int i) { return name("v3_dec_cup%d_item%d_%d.png", RM_CUP_NO, c, i); },
-     [] { return name("v3_use_cup_%d.png", RM_CUP_NO); }},
+     [] { return name("v3_use_cup_%d.png", RM_CUP_NO); }, 2, 4, "R3V3_ItemBtn_2_4"},
     {"R4V3", 14, 4, nullptr, "v3_front_table.png",
-     [](int c, int i) { return name("v4_dec_item%d_%d.png", c, i); }, [] { return std::string("v4_cone.png"); }},
+     [](int c, int i) { return name("v4_dec_item%d_%d.png", c, i); }, [] { return std::string("v4_cone.png"); },
+     5, 3, "R4V3_ItemBtn_5_3"},
     {"R5V3", 15, 5, "R5_BG.png", "R2Table.png", [](int c, int i) { return name("R5D_Use%d_%d.png", c, i); },
-     [] { return name("R5UCupB_%d.png", R5CUP_NO); }},
+     [] { return name("R5UCupB_%d.png", R5CUP_NO); }, 5, 3, "R5V3_ItemBtn_5_3"},
 };
 
 void PrintTo(const FiveTabCase& c, std::ostream* os) { *os << c.scene; }
@@ -56,22 +59,6 @@ protected:
         return std::find(children.begin(), children.end(), node) - children.begin();
     }
 };
-
-struct KeptListener : PelvranothRewardListener {};
-
-// The top banner, the rectangle banner hidden, then the banner height for
-// the top bar; the icon ad and a listener registered before are left alone.
-TEST_P(FiveTabDecoration, SetUpShowsTheTopBannerAndHidesTheRectangleBanner) {
-    KeptListener other;
-    Pelvranoth::setPelvranothRewardListener(&other);
-    enter();
-    std::vector<std::string> calls;
-    for (const Event& e : events())
-        if (e.kind == EventKind::Java) calls.push_back(e.name);
-    EXPECT_EQ(calls, (std::vector<std::string>{"bannerAdTop", "rectangleBannerHide", "bannerHeight"}));
-    EXPECT_EQ(pelvranothRewardListener, &other);
-    Pelvranoth::removePelvranothRewardListener();
-}
 
 TEST_P(FiveTabDecoration, RouterCreatesTheSceneWithItsLevelAndFinalScales) {
     LEVEL = 1;
@@ -168,8 +155,9 @@ TEST_P(FiveTabDecoration, TabPulsesWhenItOpensItsPanel) {
     EXPECT_TRUE(soundsSince(again).empty());
 }
 
-// Five panels with a vertical list each: item 1 "SideP%d_1.png", items 2 to
-// 5 "SideP%d_%d.png", 110 apart; badges only on items 3 to 5.
+// Five panels with a list each, of the art set of their category: item 1
+// "SideP%d_1.png", items 2 to 5 "SideP%d_%d.png"; badges only on items 3
+// to 5.
 TEST_P(FiveTabDecoration, PanelsHoldTheItemListsOfTheirCategories) {
     LockManage = true;
     std::fill(DEC_ITEM_VIEW3, DEC_ITEM_VIEW3 + 49, false);
@@ -181,28 +169,31 @@ TEST_P(FiveTabDecoration, PanelsHoldTheItemListsOfTheirCategories) {
     for (int s = 0; s < 5; ++s) {
         SCOPED_TRACE(s);
         const int c = s + 1;
-        eng::Sprite* panel = panels.panel(s);
-        EXPECT_EQ(panel->getImageFile(), "SidePanel1.png");
-        EXPECT_EQ(panel->getPosition(), eng::Vec2(-200, 500));
-        EXPECT_EQ(panel->getLocalZOrder(), 0);
-        eng::ui::ScrollView* list = panels.list(s);
-        EXPECT_EQ(list->getParent(), panel);
-        EXPECT_EQ(list->getDirection(), eng::ui::ScrollView::Direction::VERTICAL);
-        EXPECT_EQ(list->getContentSize(), eng::Size(115, 560));
-        EXPECT_EQ(list->getInnerContainerSize(), eng::Size(115, 550));
-        EXPECT_EQ(list->getPosition(), eng::Vec2(0, 17));
-        EXPECT_FALSE(list->isBounceEnabled());
+        EXPECT_EQ(panels.panel(s)->getImageFile(), "SidePanel1.png");
         for (int i = 1; i <= 5; ++i) {
             eng::ui::Button* button = panels.button(s, i);
             ASSERT_NE(button, nullptr);
             EXPECT_EQ(button->getNormalFile(), i == 1 ? name("SideP%d_1.png", c) : name("SideP%d_%d.png", c, i));
-            EXPECT_EQ(button->getPosition(), eng::Vec2(57.5f, 495 - 110.0f * (i - 1)));
             EXPECT_EQ(badgeShows(s, i), i >= 3);
-            if (i >= 3) {
-                EXPECT_EQ(badge(s, i)->getScaleX(), 0.4f);
-            }
         }
     }
+}
+
+// The reward stores the accepted item under the level's key.
+TEST_P(FiveTabDecoration, RewardStoresTheAcceptedItemUnderTheLevelsKey) {
+    videoLoaded();
+    for (bool* grid : {DEC_ITEM_VIEW3, DEC_ITEM_VIEW4, DEC_ITEM_VIEW5}) std::fill(grid, grid + 49, false);
+    enter();
+    openPanel(fc().rewardCategory - 1);
+    ASSERT_TRUE(tapItem(fc().rewardCategory - 1, fc().rewardItem));
+    driver.advance(0.75);
+    ASSERT_TRUE(tapYes());
+    const double at = driver.time();
+    rewardEarned();
+    const auto stores = storesSince(at);
+    ASSERT_EQ(stores.size(), 1u);
+    EXPECT_EQ(stores[0].name, fc().rewardKey);
+    EXPECT_EQ(stores[0].intValue, 1);
 }
 
 // Next with a choice in every category: route 16, the finale after 0.5 s,

@@ -35,6 +35,8 @@ struct SceneCase {
     // The back key sets route 17 and pushes the exit popup (level 5's
     // decoration step leaves for the level select instead).
     bool backKeyPopup = true;
+    // The Java calls of set-up (without a banner).
+    std::vector<std::string> setUpCalls = {"bannerAdTop", "rectangleBannerHide", "bannerHeight"};
 };
 
 template <class... A>
@@ -56,6 +58,9 @@ const SceneCase kR1V3{
         auto* s = dynamic_cast<R1V3*>(d);
         return s ? s->cupBack() : nullptr;
     },
+    1.5,
+    true,
+    {"showIconAd", "bannerAdTop", "bannerHeight"},
 };
 
 const SceneCase kR2View3{
@@ -135,6 +140,24 @@ protected:
     eng::Vec2 panelAt(int slot) const { return deco()->panels().panel(slot)->getPosition(); }
     bool tapSoundSince(double t) const { return !soundEventsSince(t, "Tap Button.mp3").empty(); }
 };
+
+struct KeptListener : PelvranothRewardListener {};
+
+// ---- set-up -------------------------------------------------------------------------------------
+
+// The banner calls of set-up, then the banner height for the top bar; a
+// reward listener registered before is left alone.
+TEST_P(DecorationFrame, SetUpCallsTheBannersAndLeavesTheListener) {
+    KeptListener other;
+    Pelvranoth::setPelvranothRewardListener(&other);
+    enter();
+    std::vector<std::string> calls;
+    for (const Event& e : events())
+        if (e.kind == EventKind::Java) calls.push_back(e.name);
+    EXPECT_EQ(calls, sc().setUpCalls);
+    EXPECT_EQ(pelvranothRewardListener, &other);
+    Pelvranoth::removePelvranothRewardListener();
+}
 
 // ---- busy windows ------------------------------------------------------------------------------
 

@@ -37,6 +37,17 @@ inline constexpr float kDt = 1.0f / 60;
 // Timed events are checked to within two frames.
 inline constexpr double kSlack = 2.0 * kDt + 1e-6;
 
+// The images of a node's children in draw order ("" for an empty slot).
+inline std::vector<std::string> childImages(const eng::Node* node) {
+    std::vector<std::string> out;
+    if (!node) return out;
+    for (eng::Node* child : node->getChildren()) {
+        auto* sprite = dynamic_cast<eng::Sprite*>(child);
+        out.push_back(sprite ? sprite->getImageFile() : std::string());
+    }
+    return out;
+}
+
 class DecorationTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,9 +1,8 @@
-// Level 2's decoration step (R2View3) through the driver: its set-up ad
-// calls, the cone of each number with its fill, the four tabs rising from the
-// bottom and their pulse, category 4 drawn from art set 5, and pictures drawn
-// for the cone.
+// Level 2's decoration step (R2View3) through the driver: the cone of each
+// number with its fill, the four tabs rising from the bottom and their
+// pulse, category 4 drawn from art set 5, and pictures drawn for the cone.
+// (Its set-up calls are a row of the decoration frame's table.)
 #include "engine/ProgressTimer.h"
-#include "frame/Pelvranoth.h"
 #include "levels/common/StepHelpers.h"
 #include "levels/level12/R2View3.h"
 #include "test_decoration_support.h"
@@ -19,21 +18,6 @@ protected:
     R2View3* scene() const { return layer<R2View3>(); }
     eng::Sprite* tab(int slot) const { return scene()->tabs().tab(slot); }
 };
-
-struct KeptListener : PelvranothRewardListener {};
-
-// The icon ad and a reward listener registered before are left alone.
-TEST_F(R2View3Test, SetUpShowsTheTopBannerAndHidesTheRectangleBanner) {
-    KeptListener other;
-    Pelvranoth::setPelvranothRewardListener(&other);
-    enter();
-    std::vector<std::string> calls;
-    for (const Event& e : events())
-        if (e.kind == EventKind::Java) calls.push_back(e.name);
-    EXPECT_EQ(calls, (std::vector<std::string>{"bannerAdTop", "rectangleBannerHide", "bannerHeight"}));
-    EXPECT_EQ(pelvranothRewardListener, &other);
-    Pelvranoth::removePelvranothRewardListener();
-}
 
 // The cone of every number 1..8 stands at x 384 and the height of its row,
 // with the fill of the flavour behind its front and four empty decoration

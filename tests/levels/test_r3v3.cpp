@@ -19,12 +19,7 @@ protected:
     double enter() { return enterRoute(13, "R3V3"); }
     R3V3* scene() const { return layer<R3V3>(); }
     eng::Sprite* cup() const { return scene()->productRoot(); }
-    // The images of the cup's children in draw order, and their z.
-    std::vector<std::string> cupImages() const {
-        std::vector<std::string> out;
-        for (eng::Node* child : cup()->getChildren()) out.push_back(static_cast<eng::Sprite*>(child)->getImageFile());
-        return out;
-    }
+    std::vector<std::string> cupImages() const { return childImages(cup()); }
 };
 
 // Every cup 1..8 at its place P, scaled by the two ratios, with its front
@@ -121,27 +116,21 @@ TEST_F(R3V3Test, DecorationsTakeTheirPlaceInTheCupsDrawOrder) {
     for (eng::Node* child : cup()->getChildren()) EXPECT_EQ(child->getPosition(), eng::Vec2(262, 136));
 }
 
-// Item 4 of category 2 on cup 3 is "v3_dec_cup3_item2_4.png", and its
-// reward is stored under "R3V3_ItemBtn_2_4".
-TEST_F(R3V3Test, PictureOfCupThreeAndTheKeyOfItsReward) {
-    videoLoaded();
-    std::fill(DEC_ITEM_VIEW3, DEC_ITEM_VIEW3 + 49, false);
-    RM_CUP_NO = 3;
-    enter();
-    openPanel(1);
-    ASSERT_TRUE(tapItem(1, 4));
-    driver.advance(0.75);
-    ASSERT_TRUE(tapYes());
-    const double at = driver.time();
-    rewardEarned();
-    const auto stores = storesSince(at);
-    ASSERT_EQ(stores.size(), 1u);
-    EXPECT_EQ(stores[0].name, "R3V3_ItemBtn_2_4");
-    EXPECT_EQ(stores[0].intValue, 1);
-    driver.advance(0.75);
-    ASSERT_TRUE(tapItem(1, 4));
-    EXPECT_EQ(R3DECO_NO[2], 4);
-    EXPECT_TRUE(driver.firstByImage("v3_dec_cup3_item2_4.png").has_value());
+// The same item shows another picture on each cup: item 4 of category 2 is
+// "v3_dec_cup3_item2_4.png" on cup 3.
+TEST_F(R3V3Test, PicturesAreDrawnForTheCup) {
+    LockManage = false;
+    for (int n : {3, 5}) {
+        SCOPED_TRACE(n);
+        RM_CUP_NO = n;
+        enter();
+        openPanel(1);
+        ASSERT_TRUE(tapItem(1, 4));
+        EXPECT_EQ(R3DECO_NO[2], 4);
+        auto picture = driver.firstByImage(name("v3_dec_cup%d_item2_4.png", n));
+        ASSERT_TRUE(picture.has_value());
+        EXPECT_EQ(picture->node->getParent(), cup());
+    }
 }
 
 // A cup number outside the table (never written by the freezing step) still

@@ -18,11 +18,7 @@ protected:
     double enter() { return enterRoute(14, "R4V3"); }
     R4V3* scene() const { return layer<R4V3>(); }
     eng::Sprite* cone() const { return scene()->productRoot(); }
-    std::vector<std::string> coneImages() const {
-        std::vector<std::string> out;
-        for (eng::Node* child : cone()->getChildren()) out.push_back(static_cast<eng::Sprite*>(child)->getImageFile());
-        return out;
-    }
+    std::vector<std::string> coneImages() const { return childImages(cone()); }
 };
 
 // The cone at (384, 387), scaled by the two ratios; its shadow (z -1), the
@@ -75,22 +71,6 @@ TEST_F(R4V3Test, DecorationsTakeTheirPlaceInTheConesDrawOrder) {
                                     "v4_cone_front.png",
                                 }));
     }
-}
-
-TEST_F(R4V3Test, RewardOfItemThreeOfCategoryFiveIsStoredUnderItsKey) {
-    videoLoaded();
-    std::fill(DEC_ITEM_VIEW4, DEC_ITEM_VIEW4 + 49, false);
-    enter();
-    openPanel(4);
-    ASSERT_TRUE(tapItem(4, 3));
-    driver.advance(0.75);
-    ASSERT_TRUE(tapYes());
-    const double at = driver.time();
-    rewardEarned();
-    const auto stores = storesSince(at);
-    ASSERT_EQ(stores.size(), 1u);
-    EXPECT_EQ(stores[0].name, "R4V3_ItemBtn_5_3");
-    EXPECT_EQ(stores[0].intValue, 1);
 }
 
 // After the detour through level 1's steps the mark stays 2 through the

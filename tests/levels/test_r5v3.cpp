@@ -18,11 +18,7 @@ protected:
     double enter() { return enterRoute(15, "R5V3"); }
     R5V3* scene() const { return layer<R5V3>(); }
     eng::Sprite* cup() const { return scene()->productRoot(); }
-    std::vector<std::string> cupImages() const {
-        std::vector<std::string> out;
-        for (eng::Node* child : cup()->getChildren()) out.push_back(static_cast<eng::Sprite*>(child)->getImageFile());
-        return out;
-    }
+    std::vector<std::string> cupImages() const { return childImages(cup()); }
     int pushes() const {
         int n = 0;
         for (const Event& e : driver.recorder().events())
@@ -90,22 +86,6 @@ TEST_F(R5V3Test, DecorationsTakeTheirPlaceUnderTheCupFront) {
                                    name("R5UCupF_%d.png", k.cup),
                                }));
     }
-}
-
-TEST_F(R5V3Test, RewardOfItemThreeOfCategoryFiveIsStoredUnderItsKey) {
-    videoLoaded();
-    std::fill(DEC_ITEM_VIEW5, DEC_ITEM_VIEW5 + 49, false);
-    enter();
-    openPanel(4);
-    ASSERT_TRUE(tapItem(4, 3));
-    driver.advance(0.75);
-    ASSERT_TRUE(tapYes());
-    const double at = driver.time();
-    rewardEarned();
-    const auto stores = storesSince(at);
-    ASSERT_EQ(stores.size(), 1u);
-    EXPECT_EQ(stores[0].name, "R5V3_ItemBtn_5_3");
-    EXPECT_EQ(stores[0].intValue, 1);
 }
 
 // The back key, in whatever state the scene is, fades to the level select
