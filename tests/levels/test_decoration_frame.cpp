@@ -712,6 +712,30 @@ TEST_P(DecorationFrame, BackKeyAndNoThenNextStillReachesTheFinale) {
     ASSERT_TRUE(runUntilScene("Eat_View", 2));
 }
 
+// The back key answers while the video offer is open too; after No on the
+// exit popup the offer is still there and takes its answer.
+TEST_P(DecorationFrame, BackKeyWhileTheOfferIsOpen) {
+    if (!sc().backKeyPopup) GTEST_SKIP() << "this step's back key leaves for the level select";
+    videoLoaded();
+    enter();
+    openPanel(1);
+    ASSERT_TRUE(tapItem(1, 4));
+    driver.advance(0.75);
+    driver.back();
+    EXPECT_EQ(LEVEL_NO, 17);
+    driver.tick();
+    ASSERT_EQ(driver.sceneName(), "Ad_Popup");
+    auto no = driver.firstByImage("blur_no.png");
+    ASSERT_TRUE(no.has_value());
+    ASSERT_TRUE(driver.tap(no->worldCenter));
+    driver.advance(0.1);
+    ASSERT_EQ(driver.sceneName(), sc().scene);
+    ASSERT_TRUE(deco()->videoOffer().accepting());
+    ASSERT_TRUE(tapYes());
+    driver.advance(0.75);
+    EXPECT_FALSE(badgeShows(1, 4));
+}
+
 TEST_P(DecorationFrame, LevelButtonPushesTheExitPopupAfterItsPulse) {
     enter();
     advanceTo(0.5);  // answers at once, busy or not
