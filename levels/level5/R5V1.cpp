@@ -82,7 +82,13 @@ void R5V1::buildScene() {
     backdrop_ = step::buildNightStreetBackdrop(this);
     sky_ = backdrop_.backPieces.empty() ? nullptr : backdrop_.backPieces.front();
     buildTopBar();
-    knifeTip_ = step::overlayHitArea(this, kTipParking, 0.3f * step::meanRatio(), kOverlayZ, false);
+    // The knife tip: the finger probe of the cut, over the scene, unseen.
+    const float tipScale = 0.3f * step::meanRatio();
+    knifeTip_.build(this, eng::Vec2(tipScale, tipScale), kTipParking);
+    if (eng::Sprite* tip = knifeTip_.sprite()) {
+        tip->setLocalZOrder(kOverlayZ);
+        tip->setOpacity(0);
+    }
     buildIntroPopup();
     buildFlavourList();
     buildBowl();
@@ -610,12 +616,12 @@ bool R5V1::knifeOrBoardTap(eng::Vec2 point) {
 
 void R5V1::moveKnife(eng::Vec2 point) {
     place(knife_, point);
-    place(knifeTip_, point + at(kKnifeTipOffset));
+    knifeTip_.follow(point, at(kKnifeTipOffset));
     const r5v1::FruitLook& look = fruitOf(flavor_no);
     const int c = currentCut_;
     if (c < 1 || c > look.lineCount()) return;
     eng::Sprite* line = lines()[static_cast<std::size_t>(c - 1)];
-    if (line && line->isVisible() && step::boxesMeet(knifeTip_, line)) cut(c);
+    if (line && line->isVisible() && knifeTip_.meets(line)) cut(c);
 }
 
 void R5V1::cut(int c) {

@@ -22,6 +22,7 @@
 #include "engine/Scene.h"
 #include "engine/Ui.h"
 #include "levels/common/ByteFlagStageEngine.h"
+#include "levels/common/HitArea.h"
 #include "levels/common/ItemLocks.h"
 #include "levels/common/ProgressGauge.h"
 #include "levels/common/StepHelpers.h"
@@ -139,9 +140,9 @@ private:
     step::ByteFlagStageEngine stages_;
     step::ItemList flavours_;
     step::KeptSound sound_;  // the milk pour, later the blender
+    step::Probe knifeTip_;   // 30 left of and 150 above the finger
 
     eng::Node* sky_ = nullptr;  // the backdrop image: carries the router call
-    eng::Sprite* knifeTip_ = nullptr;
     eng::Sprite* intro_ = nullptr;
     eng::Sprite* introClose_ = nullptr;
 
