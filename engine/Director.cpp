@@ -11,6 +11,7 @@
 #include "engine/Ref.h"
 #include "engine/Scene.h"
 #include "engine/Scheduler.h"
+#include "engine/Settings.h"
 
 namespace eng {
 namespace {
@@ -129,6 +130,7 @@ void Director::popScene() { pending_.push_back({Pending::Pop, nullptr}); }
 void Director::end() {
     if (ended_) return;
     ended_ = true;
+    UserDefault::getInstance()->flush();  // the app ends: what was set reaches the disk
     observer()->ended();
 }
 

@@ -29,6 +29,8 @@ public:
                           const std::string& /*answer*/, bool /*skipped*/) {}
     virtual void storeInt(const std::string& /*key*/, int /*value*/) {}
     virtual void storeBool(const std::string& /*key*/, bool /*value*/) {}
+    // A store that did not reach the settings file (`value` 0 or 1 for a bool).
+    virtual void storeUnsaved(const std::string& /*key*/, bool /*isBool*/, int /*value*/) {}
     virtual void urlOpened(const std::string& /*url*/) {}
     virtual void log(int /*priority*/, const std::string& /*tag*/, const std::string& /*text*/) {}
     virtual void ended() {}

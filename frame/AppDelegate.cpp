@@ -3,11 +3,19 @@
 #include "engine/Audio.h"
 #include "engine/Director.h"
 #include "engine/Scene.h"
+#include "engine/Settings.h"
 #include "frame/GameState.h"
 #include "frame/ScaleRatios.h"
 #include "menus/LoadingScreenStart.h"
 
-AppDelegate::AppDelegate() = default;
+namespace {
+// The game's settings: its folder under the user's data directory and the
+// first line of its file.
+const char* const kSettingsAppName = "icecream-game";
+const char* const kSettingsHeader = "icecream-game settings 1";
+}  // namespace
+
+AppDelegate::AppDelegate() { eng::UserDefault::setAppIdentity(kSettingsAppName, kSettingsHeader); }
 
 AppDelegate::~AppDelegate() = default;
 
@@ -41,6 +49,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
+    eng::UserDefault::getInstance()->flush();  // the app may be killed in the background
     eng::Director::getInstance()->stopAnimation();
     eng::AudioEngine::stopAll();
     eng::AudioEngine::resumeAll();

@@ -5,6 +5,7 @@
 
 class AppDelegate : public eng::Application {
 public:
+    // Gives the engine the game's settings identity (folder and first line).
     AppDelegate();
     ~AppDelegate() override;
 
@@ -12,7 +13,8 @@ public:
     // design resolution, the looping background music when MUSIC is 1, the
     // scale ratios, then the start scene as the first scene. Returns true.
     bool applicationDidFinishLaunching() override;
-    // Stops the frame loop and leaves no sound playing or paused.
+    // Flushes the settings, stops the frame loop and leaves no sound playing
+    // or paused.
     void applicationDidEnterBackground() override;
     // Starts the frame loop and resumes paused sound (none is left).
     void applicationWillEnterForeground() override;

@@ -166,6 +166,15 @@ void Recorder::storeBool(const std::string& key, bool value) {
     add(std::move(e));
 }
 
+void Recorder::storeUnsaved(const std::string& key, bool isBool, int value) {
+    Event e;
+    e.kind = EventKind::Unsaved;
+    e.name = key;
+    e.boolValue = isBool;
+    e.intValue = value;
+    add(std::move(e));
+}
+
 void Recorder::urlOpened(const std::string& url) { addKind(EventKind::Url, url); }
 
 void Recorder::log(int priority, const std::string& tag, const std::string& text) {

@@ -29,6 +29,7 @@ enum class EventKind {
     Java,      // a static Java call (made or skipped)
     StoreInt,  // a stored setting written
     StoreBool,
+    Unsaved,  // a stored setting that did not reach the file (boolValue: it is a bool)
     Url,  // an address opened
     Log,
     End,   // the director ended
@@ -109,6 +110,7 @@ public:
                   bool returnsText, const std::string& answer, bool skipped) override;
     void storeInt(const std::string& key, int value) override;
     void storeBool(const std::string& key, bool value) override;
+    void storeUnsaved(const std::string& key, bool isBool, int value) override;
     void urlOpened(const std::string& url) override;
     void log(int priority, const std::string& tag, const std::string& text) override;
     void ended() override;

@@ -100,6 +100,9 @@ std::string formatEventBody(const Event& e) {
     }
     case EventKind::StoreInt: return "store int " + e.name + " " + std::to_string(e.intValue);
     case EventKind::StoreBool: return "store bool " + e.name + (e.boolValue ? " true" : " false");
+    case EventKind::Unsaved:
+        return "unsaved " + std::string(e.boolValue ? "bool " : "int ") + e.name + " " +
+               (e.boolValue ? (e.intValue ? "true" : "false") : std::to_string(e.intValue));
     case EventKind::Url: return "url " + e.name;
     case EventKind::Log: return "log " + e.name + " " + oneLine(e.text);
     case EventKind::End: return "end";

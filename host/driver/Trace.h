@@ -15,6 +15,9 @@
 //   TIME java METHOD() skipped        no Java side (or no such method)
 //   TIME store int KEY VALUE
 //   TIME store bool KEY true|false
+//   TIME unsaved int KEY VALUE        that store did not reach the settings file:
+//   TIME unsaved bool KEY true|false  at once when the file cannot be used, else
+//                                     when the write that carried it failed
 //   TIME url ADDRESS
 //   TIME log TAG TEXT
 //   TIME end

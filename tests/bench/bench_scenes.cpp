@@ -17,6 +17,10 @@
 //     shows when it runs on its own.
 //   - BM_Bite: one bite of the finale's eating (the touch, its crumbs and
 //     the erasing of the canvas), without the frame.
+//   - BM_StoreFrame/with_store, /without_store: a frame of the level select
+//     with a stored setting in it (as an unlock stores one) and the same
+//     frame without, the settings kept in a real file: the write happens on
+//     the settings writer's thread, so the two cost the same.
 //   - BM_TourPeakMemory: the peak resident memory of game-host playing the
 //     whole tour (snapshots included), measured on a child process.
 // Counters: budget_pct is the mean time per iteration as a percentage of
@@ -45,6 +49,7 @@
 #include "engine/Ref.h"
 #include "engine/RenderTexture.h"
 #include "engine/Scene.h"
+#include "engine/Settings.h"
 #include "finale/Eat_View.h"
 #include "frame/GameState.h"
 #include "levels/level12/R1V1.h"
@@ -330,6 +335,28 @@ void BM_Bite(benchmark::State& state) {
     if (v->finished()) state.SetLabel("the eating finished during the run");
 }
 
+// ---- a frame with a store ----------------------------------------------------------------
+void BM_StoreFrame(benchmark::State& state, bool store) {
+    const std::string file = stress::tempPath("bench-store-settings.txt");
+    std::error_code ec;
+    std::filesystem::remove(file, ec);
+    {
+        GameSession s(file);
+        if (!s.toLevelSelect()) {
+            state.SkipWithError("the level select was not reached");
+            return;
+        }
+        eng::UserDefault* settings = eng::UserDefault::getInstance();
+        int n = 0;
+        timed(state, [&] {
+            if (store) settings->setIntegerForKey("R1V1_flavor_key_3", ++n);
+            s.driver.tick();
+        });
+        settings->flush();
+    }
+    std::filesystem::remove(file, ec);
+}
+
 // ---- the tour's peak memory ---------------------------------------------------------------
 // game-host beside this program plays the tour; its peak resident set comes
 // back with its exit.
@@ -400,6 +427,9 @@ BENCHMARK_CAPTURE(BM_SceneCreate, R2View2, &R2View2::createScene, 2, 7)->Unit(be
 BENCHMARK_CAPTURE(BM_SceneCreate, R2View3, &R2View3::createScene, 2, 12)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SceneCreate, Eat_View_level1, &Eat_View::createScene, 1, 16)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_SceneCreate, Eat_View_level2, &Eat_View::createScene, 2, 16)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_CAPTURE(BM_StoreFrame, without_store, false)->Iterations(300)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_StoreFrame, with_store, true)->Iterations(300)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_CAPTURE(BM_EatBake, level1, 1)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_EatBake, level2, 2)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);

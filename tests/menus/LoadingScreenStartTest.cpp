@@ -175,6 +175,9 @@ TEST_F(StartScene, LaterLaunchFindsTheFlagAndAllowsTheReview) {
         std::ofstream file(settingsPath);
         file << "";  // create the file, then store through the engine
     }
+    // An earlier run: the app gave the engine its settings file's identity,
+    // then the flag was stored.
+    appInitHook(nullptr);
     eng::UserDefault::setFilePath(settingsPath);
     eng::UserDefault::getInstance()->setBoolForKey("FirstTimeRateUs", true);
     driver.recorder().clear();

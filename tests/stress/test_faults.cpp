@@ -1,7 +1,9 @@
 // Faults from outside the game: a settings file that cannot be written, or
-// that is corrupt or cut short; rewarded-video callbacks that come late or
-// twice; a Java side that throws from any of its methods. The game must
-// play on in every case, losing nothing it can keep.
+// that is corrupt or cut short; a kill while the settings are written; the
+// app sent to the background or ended with a write on its way;
+// rewarded-video callbacks that come late or twice; a Java side that throws
+// from any of its methods. The game must play on in every case, losing
+// nothing it can keep.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,11 +15,19 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <thread>
 
 #include "engine/Director.h"
 #include "engine/Scene.h"
 #include "engine/Settings.h"
+#include "engine/SettingsTestSeam.h"
 #include "frame/GameState.h"
 #include "frame/Pelvranoth.h"
 #include "host/driver/Trace.h"
@@ -226,6 +236,7 @@ TEST_P(FaultsBadSettingsFile, IsSetAsideAndTheGameStartsWithDefaults) {
         EXPECT_EQ(eng::UserDefault::getInstance()->getIntegerForKey(flavourKey(3)), 0);
         EXPECT_EQ(s.driver.sceneName(), "R1V1");
         EXPECT_NE(lockedFlavour(s), 0) << "no flavour is locked: the bad file's unlock was used";
+        eng::UserDefault::getInstance()->flush();
         written = readFile(path);
     }
     const std::string err = ::testing::internal::GetCapturedStderr();
@@ -255,6 +266,85 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"ValueTooLarge", "icecream-game settings 1\ni R1V1_flavor_key_3 99999999999\nend\n"},
                       BadFile{"TextAfterItsEnd", kGoodStart + "end\ni R1V1_flavor_key_4 1\n"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+// A process killed at any moment while it stores: the file is always the
+// old or a new complete version. Each child counts on from what the file
+// holds, storing as fast as it can, until it is killed at a random moment.
+TEST_F(Faults, AKillWhileStoringLeavesTheOldOrANewValidFile) {
+    const std::string path = (fs::path(dir) / "settings.txt").string();
+    std::mt19937 random(20240917u);
+    std::uniform_int_distribution<int> delayUs(0, 15000);
+    int last = 0, kills = 0;
+    for (int round = 0; round < 40; ++round) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            eng::setObserver(nullptr);
+            eng::UserDefault::resetForTests(path);
+            eng::UserDefault* ud = eng::UserDefault::getInstance();
+            int n = ud->getIntegerForKey("n");
+            for (;;) {
+                ++n;
+                ud->setIntegerForKey("n", n);
+                ud->setBoolForKey("odd", n % 2 == 1);
+                ud->setIntegerForKey("k" + std::string(static_cast<std::size_t>(n % 40), 'x'), n);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        kills += WIFSIGNALED(status) ? 1 : 0;
+
+        ::testing::internal::CaptureStderr();
+        eng::UserDefault::resetForTests(path);
+        const int n = eng::UserDefault::getInstance()->getIntegerForKey("n");
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        ASSERT_EQ(err, "") << "round " << round;
+        ASSERT_FALSE(fs::exists(path + ".corrupt")) << "round " << round;
+        ASSERT_GE(n, last) << "round " << round << ": an older version came back";
+        if (n > 0) {
+            // A version the child made: the state after one of its sets,
+            // so the two keys set after "n" hold this round's values or the
+            // ones before them.
+            eng::UserDefault* ud = eng::UserDefault::getInstance();
+            const bool odd = ud->getBoolForKey("odd");
+            EXPECT_TRUE(odd == (n % 2 == 1) || odd == ((n - 1) % 2 == 1)) << "round " << round;
+            const int k = ud->getIntegerForKey("k" + std::string(static_cast<std::size_t>(n % 40), 'x'));
+            EXPECT_TRUE(k == n || k == n - 40 || (k == 0 && n < 40)) << "round " << round << ": " << k << " for " << n;
+        }
+        last = n;
+    }
+    eng::UserDefault::resetForTests("");
+    EXPECT_EQ(kills, 40);
+    EXPECT_GT(last, 0) << "no child ever saved a value";
+}
+
+// A write on its way (a slow disk) when the app goes to the background or
+// ends: the settings are on disk when the app's call returns.
+struct Leaving {
+    const char* name;
+    bool background;  // else the director ends
+};
+class FaultsLeavingWithAWriteOnItsWay : public Faults, public ::testing::WithParamInterface<Leaving> {};
+
+TEST_P(FaultsLeavingWithAWriteOnItsWay, FlushesTheSettings) {
+    const fs::path path = fs::path(dir) / "settings.txt";
+    GameSession s(path.string());
+    ASSERT_TRUE(s.launch());
+    s.driver.advance(1);
+    eng::settings_seam::setBeforeWrite([] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); });
+    eng::UserDefault::getInstance()->setIntegerForKey(flavourKey(4), 1);
+    if (GetParam().background) s.driver.background();
+    else eng::Director::getInstance()->end();
+    const std::string text = readFile(path);
+    eng::settings_seam::setBeforeWrite(nullptr);
+    EXPECT_NE(text.find("i " + flavourKey(4) + " 1\n"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stress, FaultsLeavingWithAWriteOnItsWay,
+                         ::testing::Values(Leaving{"Background", true}, Leaving{"End", false}),
+                         [](const ::testing::TestParamInfo<Leaving>& info) { return std::string(info.param.name); });
 
 // ---- rewards that come late or twice ------------------------------------------------
 
