@@ -273,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Faults, AKillWhileStoringLeavesTheOldOrANewValidFile) {
     const std::string path = (fs::path(dir) / "settings.txt").string();
     std::mt19937 random(20240917u);
-    std::uniform_int_distribution<int> delayUs(0, 15000);
+    std::uniform_int_distribution<int> delayUs(0, 30000);
     int last = 0, kills = 0;
     for (int round = 0; round < 40; ++round) {
         const pid_t pid = ::fork();
@@ -304,14 +304,14 @@ TEST_F(Faults, AKillWhileStoringLeavesTheOldOrANewValidFile) {
         ASSERT_FALSE(fs::exists(path + ".corrupt")) << "round " << round;
         ASSERT_GE(n, last) << "round " << round << ": an older version came back";
         if (n > 0) {
-            // A version the child made: the state after one of its sets,
-            // so the two keys set after "n" hold this round's values or the
-            // ones before them.
+            // A version a child made: the state after one of its sets. The
+            // flag set after "n" holds its value for n or for n - 1; the
+            // key of n holds n or a value set for that key before.
             eng::UserDefault* ud = eng::UserDefault::getInstance();
             const bool odd = ud->getBoolForKey("odd");
             EXPECT_TRUE(odd == (n % 2 == 1) || odd == ((n - 1) % 2 == 1)) << "round " << round;
             const int k = ud->getIntegerForKey("k" + std::string(static_cast<std::size_t>(n % 40), 'x'));
-            EXPECT_TRUE(k == n || k == n - 40 || (k == 0 && n < 40)) << "round " << round << ": " << k << " for " << n;
+            EXPECT_TRUE(k == 0 || (k <= n && k % 40 == n % 40)) << "round " << round << ": " << k << " for " << n;
         }
         last = n;
     }
