@@ -23,12 +23,12 @@ bool returnsText(const char* signature) {
 
 std::string orEmpty(const char* s) { return s ? std::string(s) : std::string(); }
 
-bool skipped(const char* classPath, const char* method, const char* signature) {
-    observer()->javaCall(orEmpty(classPath), orEmpty(method), {}, returnsText(signature), "", true);
-    return false;
-}
-
 }  // namespace
+
+void reportSkippedCall(const char* classPath, const char* method, const char* signature,
+                       const std::vector<long long>& args) {
+    observer()->javaCall(orEmpty(classPath), orEmpty(method), args, returnsText(signature), "", true);
+}
 
 void setJavaVM(JavaVM* vm) { g_vm.store(vm); }
 
@@ -48,22 +48,28 @@ JNIEnv* getEnv() {
 }
 
 bool getStaticMethodInfo(MethodInfo& info, const char* classPath, const char* method, const char* signature) {
+    if (findStaticMethod(info, classPath, method, signature)) return true;
+    reportSkippedCall(classPath, method, signature, {});
+    return false;
+}
+
+bool findStaticMethod(MethodInfo& info, const char* classPath, const char* method, const char* signature) {
     info = MethodInfo{};
-    if (!classPath || !method || !signature) return skipped(classPath, method, signature);
+    if (!classPath || !method || !signature) return false;
     JNIEnv* env = getEnv();
-    if (!env) return skipped(classPath, method, signature);
+    if (!env) return false;
     // An exception left over from an earlier call would make the lookup
     // itself illegal; it belongs to nobody now.
     checkAndClearException(env);
     jclass cls = env->FindClass(classPath);
     if (checkAndClearException(env) || !cls) {
         if (cls) env->DeleteLocalRef(cls);
-        return skipped(classPath, method, signature);
+        return false;
     }
     jmethodID id = env->GetStaticMethodID(cls, method, signature);
     if (checkAndClearException(env) || !id) {
         env->DeleteLocalRef(cls);
-        return skipped(classPath, method, signature);
+        return false;
     }
     info.env = env;
     info.classID = cls;

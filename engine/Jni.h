@@ -6,6 +6,7 @@
 #include <jni.h>
 
 #include <string>
+#include <vector>
 
 namespace eng::jni {
 
@@ -22,8 +23,14 @@ JNIEnv* getEnv();
 
 // Looks up a static method by class path ("com/example/Cls"), name and
 // signature. On failure any pending exception is cleared, the class
-// reference released, and false returned.
+// reference released, the call reported as skipped, and false returned.
 bool getStaticMethodInfo(MethodInfo& info, const char* classPath, const char* method, const char* signature);
+// The same lookup without the report, for a caller that reports the skipped
+// call itself with its arguments.
+bool findStaticMethod(MethodInfo& info, const char* classPath, const char* method, const char* signature);
+// Reports a call that could not be made, with its numeric arguments.
+void reportSkippedCall(const char* classPath, const char* method, const char* signature,
+                       const std::vector<long long>& args);
 // Copies a Java string (null gives ""); does not release it.
 std::string jstringToString(JNIEnv* env, jstring s);
 // True when an exception was pending; it is cleared.

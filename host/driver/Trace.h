@@ -12,7 +12,8 @@
 //   TIME sound stopall | pauseall | resumeall
 //   TIME java METHOD(A,B)             void method answered by the Java side
 //   TIME java METHOD() -> "ANSWER"    text method answered
-//   TIME java METHOD() skipped        no Java side (or no such method)
+//   TIME java METHOD(A,B) skipped     no Java side (or no such method); the
+//                                     arguments it would have been called with
 //   TIME store int KEY VALUE
 //   TIME store bool KEY true|false
 //   TIME unsaved int KEY VALUE        that store did not reach the settings file:
