@@ -212,19 +212,30 @@ std::string Driver::snapshot(const std::string& name, std::string* error) {
         if (error) *error = why;
         return std::string();
     };
-    if (name.empty()) return fail("empty snapshot name");
+    if (name.empty() || name.find('/') != std::string::npos) return fail("bad snapshot name");
+    if (!snapshotsOn()) return fail("no snapshot directory");
     Node* scene = runningScene();
     if (!scene) return fail("no running scene");
-    std::filesystem::path dir = options_.snapshotDirectory.empty() ? "." : options_.snapshotDirectory;
+    const std::filesystem::path dir = options_.snapshotDirectory;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) return fail("cannot create " + dir.string() + ": " + ec.message());
-    std::filesystem::path file = dir / name;
-    if (!file.has_extension()) file += ".png";
+    const std::filesystem::path file = dir / (name + ".png");
+    // A kill mid-write leaves at most the temporary file, never a partial
+    // PNG under the final name.
+    const std::filesystem::path tmp = dir / ("." + name + ".png.tmp");
     const Size px = framePixels();
     const int w = static_cast<int>(std::lround(px.width));
     const int h = static_cast<int>(std::lround(px.height));
-    if (!snapshotToPNG(scene, w, h, file.string())) return fail("cannot write " + file.string());
+    if (!snapshotToPNG(scene, w, h, tmp.string())) {
+        std::filesystem::remove(tmp, ec);
+        return fail("cannot write " + tmp.string());
+    }
+    std::filesystem::rename(tmp, file, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        return fail("cannot rename " + tmp.string() + " to " + file.string());
+    }
     return file.string();
 }
 

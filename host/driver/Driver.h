@@ -38,7 +38,7 @@ struct DriverOptions {
     // The stored-settings file: unset keeps the engine's, "" keeps the
     // settings in memory only (nothing read or written).
     std::optional<std::string> settingsFile;
-    std::string snapshotDirectory = "snapshots";
+    std::string snapshotDirectory = "snapshots";  // "": no snapshots
     // At launch the scripted Java side is installed (true) or there is no
     // Java side at all (false).
     bool scriptedJava = true;
@@ -142,9 +142,12 @@ public:
     // Pixel size of the frame (the view's, or the option's before launch).
     Size framePixels() const;
     // Writes a PNG of the running scene at the frame's pixel size into the
-    // snapshot directory as NAME (".png" added when it has no extension).
-    // Returns the path written, or "" on failure (`error` says why).
+    // snapshot directory as NAME.png: a temporary file beside it, renamed
+    // over it once complete. Returns the path written, or "" on failure
+    // (`error` says why; also when there is no snapshot directory).
     std::string snapshot(const std::string& name, std::string* error = nullptr);
+    // Whether there is a snapshot directory.
+    bool snapshotsOn() const { return !options_.snapshotDirectory.empty(); }
 
     // Fresh engine: Director::reset, the recorder cleared, audio reset, the
     // scripted Java side reset (and installed or not as the options say),

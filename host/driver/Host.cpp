@@ -1,14 +1,20 @@
 #include "host/driver/Host.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 
+#include "engine/Settings.h"
 #include "host/driver/Driver.h"
 #include "host/driver/Script.h"
+#include "host/driver/ScriptedJava.h"
 #include "host/driver/Trace.h"
 
 namespace eng::host {
@@ -54,13 +60,22 @@ bool parseSeed(const std::string& s, std::uint32_t& out) {
     return true;
 }
 
-bool readAll(std::istream& in, std::string& out) {
+bool readAll(std::istream& in, std::string& out, std::string& why) {
     std::ostringstream s;
     s << in.rdbuf();
-    if (in.bad()) return false;
+    if (in.bad()) {
+        why = "read error";
+        return false;
+    }
     out = s.str();
+    if (out.size() > kMaxScriptBytes) {
+        why = "larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+        return false;
+    }
     return true;
 }
+
+std::string scriptName(const std::string& name) { return name == "-" ? std::string("<stdin>") : shownToken(name); }
 
 }  // namespace
 
@@ -68,7 +83,9 @@ std::string hostUsage() {
     return "usage: game-host [--script FILE|-] [--frame WxH] [--dt SECONDS] [--settings FILE]\n"
            "                 [--assets DIR] [--seed N] [--snapshots DIR]\n"
            "Runs the game headless and prints the trace of what it does on standard output.\n"
-           "Without a script it launches and runs 10 s of game time.\n";
+           "Without a script it launches and runs 10 s of game time. --snapshots '' writes no snapshots.\n"
+           "Exit status: 0 done, 1 the launch failed, 2 a bad command line or script, 3 the trace\n"
+           "could not be written.\n";
 }
 
 HostArgs parseHostArgs(const std::vector<std::string>& args) {
@@ -85,7 +102,7 @@ HostArgs parseHostArgs(const std::vector<std::string>& args) {
         bool known = false;
         for (const char* k : withValue) known = known || a == k;
         if (!known) {
-            r.error = "unknown option '" + a + "'";
+            r.error = "unknown option " + shownToken(a);
             return r;
         }
         if (i + 1 >= args.size()) {
@@ -102,12 +119,12 @@ HostArgs parseHostArgs(const std::vector<std::string>& args) {
         } else if (a == "--frame") {
             if (!parseFrame(v, o.frame)) {
                 r.error = "--frame expects WIDTHxHEIGHT in pixels (1.." + std::to_string(kMaxFrameSide) +
-                          "), got '" + v + "'";
+                          "), got " + shownToken(v);
                 return r;
             }
         } else if (a == "--dt") {
             if (!parseDt(v, o.dt)) {
-                r.error = "--dt expects seconds greater than 0 and at most 1, got '" + v + "'";
+                r.error = "--dt expects seconds greater than 0 and at most 1, got " + shownToken(v);
                 return r;
             }
         } else if (a == "--settings") {
@@ -117,7 +134,7 @@ HostArgs parseHostArgs(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             std::uint32_t seed = 0;
             if (!parseSeed(v, seed)) {
-                r.error = "--seed expects an integer 0..4294967295, got '" + v + "'";
+                r.error = "--seed expects an integer 0..4294967295, got " + shownToken(v);
                 return r;
             }
             o.seed = seed;
@@ -128,28 +145,58 @@ HostArgs parseHostArgs(const std::vector<std::string>& args) {
     return r;
 }
 
+bool readScriptSource(const std::string& name, std::string& text, std::string& why) {
+    const bool standardInput = name == "-";
+    const int fd = standardInput ? 0 : ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    auto fail = [&](const std::string& reason) {
+        why = reason;
+        if (fd >= 0 && !standardInput) ::close(fd);
+        return false;
+    };
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat sb {};
+    if (::fstat(fd, &sb) != 0) return fail(errno == EBADF && standardInput ? "standard input is closed" : std::strerror(errno));
+    if (S_ISDIR(sb.st_mode)) return fail(std::strerror(EISDIR));
+    text.clear();
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(std::strerror(errno));
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > kMaxScriptBytes) return fail("larger than " + std::to_string(kMaxScriptBytes) + " bytes");
+    }
+    if (!standardInput) ::close(fd);
+    return true;
+}
+
 int runHost(const HostOptions& options, const GameBinding& game, std::istream& in, std::ostream& out,
             std::ostream& err, std::vector<Event>* events) {
     // The script is read and checked before anything runs.
     ParsedScript script;
     if (options.script) {
-        std::string text;
+        std::string text, why;
         const std::string& name = *options.script;
-        bool ok = false;
-        if (name == "-") {
-            ok = readAll(in, text);
-        } else {
-            std::ifstream file(name, std::ios::binary);
-            ok = file && readAll(file, text);
-        }
+        const bool ok = name == "-" ? readAll(in, text, why) : readScriptSource(name, text, why);
         if (!ok) {
-            err << "game-host: cannot read script " << name << "\n";
+            err << "game-host: cannot read script " << scriptName(name) << ": " << why << "\n";
             return 2;
         }
         script = parseScript(text);
+        if (!script.error) script.error = checkFrameBounds(script.commands, options.dt);
         if (script.error) {
-            err << "game-host: " << (name == "-" ? std::string("<stdin>") : name) << ": "
-                << script.error->describe() << "\n";
+            err << "game-host: " << scriptName(name) << ": " << script.error->describe() << "\n";
+            return 2;
+        }
+    } else {
+        ScriptCommand run;
+        run.op = ScriptCommand::Op::Wait;
+        run.numbers = {options.runWithoutScript};
+        if (std::optional<ScriptError> tooLong = checkFrameBounds({run}, options.dt)) {
+            err << "game-host: --dt too small for the run without a script: " << tooLong->message << "\n";
             return 2;
         }
     }
@@ -168,8 +215,25 @@ int runHost(const HostOptions& options, const GameBinding& game, std::istream& i
     for (const auto& [name, hook] : game.javaEvents) driver.setJavaEventHook(name, hook);
     driver.setResetHook(game.teardown);
     driver.reset();  // a fresh engine and game state, even in-process
+    // Streamed, not kept: only a caller that asks for the events keeps them.
+    driver.recorder().setKeeping(events != nullptr);
+    ScriptedJava::instance().setLogging(false);
 
-    driver.recorder().setSink([&out](const Event& e) { out << formatEvent(e) << '\n' << std::flush; });
+    // The trace: once a line cannot be written, the run stops.
+    bool traceFailed = false;
+    int traceError = 0;
+    auto checkTrace = [&] {
+        if (!traceFailed && !out) {
+            traceFailed = true;
+            traceError = errno;
+        }
+    };
+    driver.recorder().setSink([&](const Event& e) {
+        if (traceFailed) return;
+        errno = 0;
+        out << formatEvent(e) << '\n' << std::flush;
+        checkTrace();
+    });
     driver.setAppInitHook(game.appInit);
 
     int status = 0;
@@ -177,16 +241,25 @@ int runHost(const HostOptions& options, const GameBinding& game, std::istream& i
         err << "game-host: the launch failed\n";
         status = 1;
     } else if (options.script) {
-        ScriptOutcome o = runScript(driver, script.commands);
+        ScriptOutcome o = runScript(driver, script.commands, [&] { return !traceFailed; });
         for (const std::string& path : o.snapshots) err << "game-host: snapshot " << path << "\n";
         if (o.status != 0) {
-            const std::string& name = *options.script;
-            err << "game-host: " << (name == "-" ? std::string("<stdin>") : name) << ": "
+            err << "game-host: " << scriptName(*options.script) << ": "
                 << (o.error ? o.error->describe() : std::string("failed")) << "\n";
             status = o.status;
         }
     } else {
         driver.advance(options.runWithoutScript);
+    }
+    // What was set reaches the disk (or the trace says it did not).
+    if (driver.launched()) UserDefault::getInstance()->flush();
+    errno = 0;
+    out.flush();
+    checkTrace();
+    if (traceFailed) {
+        err << "game-host: cannot write the trace"
+            << (traceError != 0 ? std::string(": ") + std::strerror(traceError) : std::string()) << "\n";
+        if (status == 0) status = 3;
     }
 
     driver.recorder().setSink(nullptr);

@@ -8,6 +8,10 @@ namespace eng::host {
 void Recorder::add(Event e) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     e.time = Director::getInstance()->getTotalTime();
+    if (!keeping_) {
+        if (sink_) sink_(e);
+        return;
+    }
     events_.push_back(std::move(e));
     if (sink_) sink_(events_.back());
 }

@@ -70,6 +70,10 @@ public:
     void setStateHook(StateHook hook) { stateHook_ = std::move(hook); }
     // Called with every event as it is recorded (e.g. to stream the trace).
     void setSink(Sink sink) { sink_ = std::move(sink); }
+    // Whether events are kept for the queries below (default true). A run
+    // that only streams its trace keeps none, so its memory stays flat.
+    void setKeeping(bool keep) { keeping_ = keep; }
+    bool keeping() const { return keeping_; }
 
     // Appends an event stamped with the current simulated time.
     void add(Event e);
@@ -123,6 +127,7 @@ private:
     StateHook stateHook_;
     Sink sink_;
     std::vector<Event> events_;
+    bool keeping_ = true;
     bool sceneEventPending_ = false;
     std::recursive_mutex mutex_;
 };

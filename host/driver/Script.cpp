@@ -1,6 +1,8 @@
 #include "host/driver/Script.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 
@@ -40,6 +42,13 @@ bool parseNumber(const std::string& s, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return end && *end == '\0' && std::isfinite(out);
+}
+
+// The frames a wait or drag of `seconds` needs, as Driver::framesFor counts
+// them but without its cap.
+double framesNeeded(double seconds, double dt) {
+    if (!(seconds > 0) || !(dt > 0)) return 0;
+    return std::ceil(seconds / dt - 1e-9);
 }
 
 bool validSnapshotName(const std::string& s) {
@@ -84,7 +93,11 @@ std::string parseLine(const std::string& line, int lineNo, ScriptCommand& cmd) {
         cmd.op = f.op;
         for (std::size_t i = 1; i < t.size(); ++i) {
             double v = 0;
-            if (!parseNumber(t[i].text, v)) return "not a number: '" + t[i].text + "' (expected: " + f.usage + ")";
+            if (!parseNumber(t[i].text, v)) return "not a number: " + shownToken(t[i].text) + " (expected: " + f.usage + ")";
+            // Every number but a wait's or a drag's seconds is a coordinate.
+            const bool seconds = cmd.op == Op::Wait || (cmd.op == Op::Drag && i == 5);
+            if (!seconds && std::fabs(v) > FLT_MAX)
+                return "coordinate out of range: " + shownToken(t[i].text) + " (expected: " + f.usage + ")";
             cmd.numbers.push_back(v);
         }
         if (cmd.op == Op::Wait && cmd.numbers[0] < 0) return "negative wait";
@@ -97,7 +110,8 @@ std::string parseLine(const std::string& line, int lineNo, ScriptCommand& cmd) {
 
     if (word == "snapshot") {
         if (t.size() != 2) return "expected: snapshot NAME";
-        if (!validSnapshotName(t[1].text)) return "bad snapshot name '" + t[1].text + "' (letters, digits, . _ -)";
+        if (!validSnapshotName(t[1].text))
+            return "bad snapshot name " + shownToken(t[1].text) + " (letters, digits, . _ -, not starting with .)";
         cmd.op = Op::Snapshot;
         cmd.word = t[1].text;
         return "";
@@ -115,7 +129,7 @@ std::string parseLine(const std::string& line, int lineNo, ScriptCommand& cmd) {
             if (t.size() != 3) return "expected: java event loaded|failed|earned";
             const std::string& ev = t[2].text;
             if (ev != "loaded" && ev != "failed" && ev != "earned")
-                return "unknown java event '" + ev + "' (expected loaded, failed or earned)";
+                return "unknown java event " + shownToken(ev) + " (expected loaded, failed or earned)";
             cmd.op = Op::JavaEvent;
             cmd.word = ev;
             return "";
@@ -137,14 +151,57 @@ std::string parseLine(const std::string& line, int lineNo, ScriptCommand& cmd) {
             cmd.word = t[2].text;
             return "";
         }
-        return "unknown java command '" + sub + "'";
+        return "unknown java command " + shownToken(sub);
     }
-    return "unknown command '" + word + "'";
+    return "unknown command " + shownToken(word);
 }
 
 }  // namespace
 
 std::string ScriptError::describe() const { return "line " + std::to_string(line) + ": " + message; }
+
+std::string shownToken(const std::string& token) {
+    constexpr std::size_t kShown = 40;
+    std::string out = "'";
+    std::size_t shown = 0;
+    for (std::size_t i = 0; i < token.size() && shown < kShown; ++i, ++shown) {
+        const unsigned char c = static_cast<unsigned char>(token[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\' && c != '\'') {
+            out += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
+    }
+    out += "'";
+    if (token.size() > kShown) out += "... (" + std::to_string(token.size()) + " bytes)";
+    return out;
+}
+
+std::optional<ScriptError> checkFrameBounds(const std::vector<ScriptCommand>& commands, double dt) {
+    for (const ScriptCommand& c : commands) {
+        double seconds = 0;
+        const char* what = nullptr;
+        if (c.op == Op::Wait && !c.numbers.empty()) {
+            seconds = c.numbers[0];
+            what = "wait";
+        } else if (c.op == Op::Drag && c.numbers.size() > 4) {
+            seconds = c.numbers[4];
+            what = "drag";
+        } else {
+            continue;
+        }
+        const double frames = framesNeeded(seconds, dt);
+        if (frames > kMaxFramesPerCommand) {
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "a %s of %g s needs %.3g frames at dt %g s; at most %.0f frames a command",
+                          what, seconds, frames, dt, kMaxFramesPerCommand);
+            return ScriptError{c.line, buf};
+        }
+    }
+    return std::nullopt;
+}
 
 ParsedScript parseScript(const std::string& text) {
     ParsedScript out;
@@ -173,12 +230,19 @@ ParsedScript parseScript(const std::string& text) {
     return out;
 }
 
-ScriptOutcome runScript(Driver& driver, const std::vector<ScriptCommand>& commands) {
+ScriptOutcome runScript(Driver& driver, const std::vector<ScriptCommand>& commands,
+                        const std::function<bool()>& keepGoing) {
     ScriptOutcome out;
     ScriptedJava& java = driver.java();
     for (const ScriptCommand& c : commands) {
         if (Director::getInstance()->hasEnded()) {
             out.ended = true;
+            return out;
+        }
+        if (keepGoing && !keepGoing()) return out;
+        if (std::optional<ScriptError> tooLong = checkFrameBounds({c}, driver.dt())) {
+            out.status = 2;
+            out.error = tooLong;
             return out;
         }
         const std::vector<double>& n = c.numbers;
@@ -219,6 +283,7 @@ ScriptOutcome runScript(Driver& driver, const std::vector<ScriptCommand>& comman
             break;
         case Op::Dump: driver.recordDump(); break;
         case Op::Snapshot: {
+            if (!driver.snapshotsOn()) break;  // playing without snapshots
             std::string why;
             std::string path = driver.snapshot(c.word, &why);
             if (path.empty()) {

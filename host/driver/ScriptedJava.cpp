@@ -357,7 +357,7 @@ struct ScriptedJava::Impl {
             rec.returnsText = m.returnsString;
             rec.answer = out.answer;
             rec.threw = out.threw;
-            s.calls_.push_back(rec);
+            if (s.logging_) s.calls_.push_back(rec);
         }
         eng::observer()->javaCall(rec.cls, rec.method, rec.args, rec.returnsText, rec.answer, false);
         return out;
@@ -748,6 +748,11 @@ std::vector<JavaCallRecord> ScriptedJava::callsTo(const std::string& method) con
     return out;
 }
 
+void ScriptedJava::setLogging(bool on) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    logging_ = on;
+}
+
 void ScriptedJava::clearCalls() {
     std::lock_guard<std::mutex> lock(mutex_);
     calls_.clear();
@@ -801,6 +806,7 @@ void ScriptedJava::reset() {
         rules_.clear();
         missingClasses_.clear();
         calls_.clear();
+        logging_ = true;
         faults_.clear();
         pending_.reset();
         freeAll();

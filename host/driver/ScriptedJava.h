@@ -82,6 +82,9 @@ public:
     void clearScript();
 
     // ---- what happened
+    // Whether calls are logged for calls() and callsTo() (default true; the
+    // observer hears of every call either way). reset() turns it back on.
+    void setLogging(bool on);
     const std::vector<JavaCallRecord>& calls() const { return calls_; }
     std::vector<JavaCallRecord> callsTo(const std::string& method) const;
     void clearCalls();
@@ -145,6 +148,7 @@ private:
     std::unordered_map<const char*, std::unique_ptr<char[]>> utfChars_;
     std::optional<std::pair<std::string, std::string>> pending_;  // exception class, message
     std::vector<JavaCallRecord> calls_;
+    bool logging_ = true;
     std::vector<std::string> faults_;
     int attachCalls_ = 0;
 };

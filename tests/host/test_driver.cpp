@@ -718,6 +718,51 @@ TEST_F(DriverTest, SnapshotWritesAPngOfTheFramesPixelSize) {
     std::filesystem::remove_all(dir);
 }
 
+// The next snapshot of a name replaces the file through a rename: whoever
+// holds the earlier file keeps it whole, and no temporary file is left.
+TEST_F(DriverTest, SnapshotReplacesItsFileWholeAndLeavesNoTemporaryFile) {
+    namespace fs = std::filesystem;
+    const auto dir = fs::temp_directory_path() / ("drv_snap_rename_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    DriverOptions o = driver->options();
+    o.frame = eng::Size(64, 80);
+    o.snapshotDirectory = dir.string();
+    driver->setOptions(o);
+    launchWith(layerOf<DrvQueryLayer>());
+    std::string why;
+    const std::string path = driver->snapshot("shot", &why);
+    ASSERT_FALSE(path.empty()) << why;
+    fs::create_hard_link(path, dir / "kept");
+    auto bytes = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+    const std::string first = bytes(path);
+    ASSERT_EQ(driver->snapshot("shot", &why), path) << why;
+    EXPECT_FALSE(fs::equivalent(path, dir / "kept")) << "the snapshot was rewritten in place";
+    EXPECT_EQ(bytes(dir / "kept"), first);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kept", "shot.png"}));
+    fs::remove_all(dir);
+}
+
+TEST_F(DriverTest, WithoutASnapshotDirectoryNoSnapshotIsWritten) {
+    DriverOptions o = driver->options();
+    o.snapshotDirectory = "";
+    driver->setOptions(o);
+    launchWith(layerOf<DrvQueryLayer>());
+    std::string why;
+    EXPECT_EQ(driver->snapshot("x", &why), "");
+    EXPECT_FALSE(why.empty());
+    const eng::host::ScriptOutcome out = eng::host::runScriptText(*driver, "snapshot x\n");
+    EXPECT_EQ(out.status, 0);
+    EXPECT_TRUE(out.snapshots.empty());
+}
+
 TEST_F(DriverTest, SnapshotWithoutSceneFails) {
     std::string why;
     EXPECT_EQ(driver->snapshot("x", &why), "");
