@@ -22,7 +22,10 @@
 //     frame without, the settings kept in a real file: the write happens on
 //     the settings writer's thread, so the two cost the same.
 //   - BM_TourPeakMemory: the peak resident memory of game-host playing the
-//     whole tour (snapshots included), measured on a child process.
+//     whole tour (snapshots included), measured on a process of its own
+//     (started by a small shell, so it inherits none of this program's).
+// The driver keeps no log of events or Java calls here (as game-host keeps
+// none): the figures are the game's, not a growing log's.
 // Counters: budget_pct is the mean time per iteration as a percentage of
 // 16.7 ms; first_us the first iteration (cold), max_us and p99_us the
 // slowest single iteration and the 99th percentile.
@@ -30,6 +33,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +81,14 @@ constexpr int kBiteEvery = 15;  // frames between a child's bites
 
 std::string tourPath() { return stress::sourcePath("tests/scenarios/tour.script"); }
 
+// A session that keeps no log: what is timed is the game's work alone.
+std::unique_ptr<GameSession> quietSession(std::optional<std::string> settings = std::string()) {
+    auto s = std::make_unique<GameSession>(std::move(settings));
+    s->driver.recorder().setKeeping(false);
+    eng::host::ScriptedJava::instance().setLogging(false);
+    return s;
+}
+
 // What the engine has to update in a frame: its running actions and the
 // nodes of the running scene.
 std::size_t load(const eng::host::Driver& d) {
@@ -91,7 +103,8 @@ const std::map<std::string, double>& busiest() {
     static const std::map<std::string, double> found = [] {
         std::map<std::string, double> start;
         std::map<std::string, std::size_t> best;
-        GameSession s;
+        std::unique_ptr<GameSession> session = quietSession();
+        GameSession& s = *session;
         if (!s.driver.launch()) return start;
         eng::host::ParsedScript tour = eng::host::parseScript(stress::readText(tourPath()));
         struct Frame {
@@ -138,7 +151,7 @@ const std::map<std::string, double>& busiest() {
 
 // A fresh game played along the tour until the clock reads `t`.
 std::unique_ptr<GameSession> tourTo(double t) {
-    auto s = std::make_unique<GameSession>();
+    auto s = quietSession();
     if (!s->driver.launch()) return nullptr;
     if (!stress::runScriptUntil(s->driver, tourPath(), t)) return nullptr;
     return s;
@@ -155,7 +168,7 @@ Eat_View* finale(const GameSession& s) {
 // Level 1's finale in eating mode, input back: the tour to the finale,
 // then the eat button. Null when the finale was not reached.
 std::unique_ptr<GameSession> eatingFinale() {
-    auto s = std::make_unique<GameSession>();
+    auto s = quietSession();
     if (!s->driver.launch()) return nullptr;
     // The tour up to the finale of level 1 (its snapshot there).
     if (!stress::runScriptUntil(s->driver, tourPath(), 0, "16-level1-finale")) return nullptr;
@@ -243,7 +256,8 @@ void BM_SceneFrameEating(benchmark::State& state) {
 
 // ---- creating a scene ----------------------------------------------------------------------
 void BM_SceneCreate(benchmark::State& state, eng::Scene* (*create)(), int level, int route) {
-    GameSession s;
+    std::unique_ptr<GameSession> session = quietSession();
+    GameSession& s = *session;
     if (!s.toLevelSelect()) {
         state.SkipWithError("the level select was not reached");
         return;
@@ -262,7 +276,8 @@ void BM_SceneCreate(benchmark::State& state, eng::Scene* (*create)(), int level,
 // frame, is baked into a new screen-sized canvas: that frame is timed (a
 // fresh finale is opened for each, untimed).
 void BM_EatBake(benchmark::State& state, int level) {
-    GameSession s;
+    std::unique_ptr<GameSession> session = quietSession();
+    GameSession& s = *session;
     if (!s.toLevelSelect()) {
         state.SkipWithError("the level select was not reached");
         return;
@@ -341,7 +356,8 @@ void BM_StoreFrame(benchmark::State& state, bool store) {
     std::error_code ec;
     std::filesystem::remove(file, ec);
     {
-        GameSession s(file);
+        std::unique_ptr<GameSession> session = quietSession(file);
+        GameSession& s = *session;
         if (!s.toLevelSelect()) {
             state.SkipWithError("the level select was not reached");
             return;
@@ -359,7 +375,10 @@ void BM_StoreFrame(benchmark::State& state, bool store) {
 
 // ---- the tour's peak memory ---------------------------------------------------------------
 // game-host beside this program plays the tour; its peak resident set comes
-// back with its exit.
+// back with its exit. A child started from this process would count this
+// process's memory as its own (the memory it was started from), so a shell
+// starts game-host in the background and leaves; this process, the
+// subreaper of its descendants, then reaps game-host itself.
 void BM_TourPeakMemory(benchmark::State& state) {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -370,31 +389,30 @@ void BM_TourPeakMemory(benchmark::State& state) {
     }
     const std::string snapshots = stress::tempPath("bench-tour-snapshots");
     const std::string script = tourPath();
+    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     for (auto _ : state) {
-        std::vector<std::string> args = {host.string(), "--script", script, "--settings", "", "--seed", "1",
+        std::vector<std::string> args = {"/bin/sh", "-c", "\"$@\" >/dev/null 2>&1 &", "sh", host.string(),
+                                         "--script", script, "--settings", "", "--seed", "1",
                                          "--snapshots", snapshots};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, host.c_str(), &files, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&files);
-        if (rc != 0) {
+        pid_t shell = 0;
+        if (posix_spawn(&shell, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0) {
             state.SkipWithError("game-host could not be started");
             return;
         }
         int status = 0;
+        ::waitpid(shell, &status, 0);
         rusage usage{};
-        if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        const pid_t played = wait4(-1, &status, 0, &usage);  // game-host, handed over to this process
+        if (played <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("game-host did not play the tour to its end");
             return;
         }
         state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB
     }
+    ::prctl(PR_SET_CHILD_SUBREAPER, 0);
     std::filesystem::remove_all(snapshots, ec);
 }
 
