@@ -21,6 +21,18 @@ constexpr const char* kPraisePattern = "vac_snd_%d.mp3";
 constexpr int kPraiseClips = 17;
 }  // namespace
 
+StepSceneSpec levelsThreeToFiveSpec() {
+    StepSceneSpec s;
+    s.adCalls = {AdCall::ShowBannerAdsTop, AdCall::HideRectangleBanner};
+    s.topBar.levelZ = 0;
+    s.topBar.moreGamesZ = 0;
+    s.topBar.nextZ = 0;
+    s.topBar.parkNext = true;
+    s.hintDelay = 0.5f;
+    s.particleZ = 0;
+    return s;
+}
+
 StepScene::~StepScene() { Pelvranoth::removePelvranothRewardListener(this); }
 
 bool StepScene::init() {
@@ -46,7 +58,7 @@ bool StepScene::init() {
 
     setScaleY(kLayerScaleY);
     backdrop_.applyFinalScale();
-    topBar_.parkMoreGames();
+    topBar_.parkForGood();
     return true;
 }
 
@@ -153,6 +165,12 @@ void StepScene::finishStep(int route, eng::Node* carrier) {
                                                  LEVEL_NO = route;
                                                  Gen.replaceScreen();
                                              })));
+}
+
+void StepScene::finishStep() {
+    // A scene without a backdrop carries the call itself.
+    eng::Node* carrier = backdrop_.backPieces.empty() ? this : backdrop_.backPieces.front();
+    finishStep(stepSpec().endRoute, carrier);
 }
 
 }  // namespace step

@@ -20,8 +20,8 @@
 //        all in, and stores its backdrop in backdrop_ (a Backdrops.h
 //        builder's result);
 //     6. last: the layer's vertical scale 0.85, the backdrop's final scales
-//        (1.3 and 1.18, and the front's move), the more-games button parked
-//        far away.
+//        (1.3 and 1.18, and the front's move), the more-games button (and
+//        the Next button where the spec parks it) parked far away.
 //
 //   touch began: the touch point (the touch converted into the layer's
 //     space, touchPoint()) is stored; while the video offer is open it takes
@@ -42,7 +42,8 @@
 //     (and the rectangle banner when spec.rewardHidesRectangleBanner).
 //
 //   the end of a making step: finishStep(route, carrier) from the last
-//     stage's finish.
+//     stage's finish, or finishStep() with the spec's endRoute and the
+//     backdrop's back piece as the carrier of the router call.
 //
 // The destructor clears the reward-listener registration when it is still
 // this scene's.
@@ -78,7 +79,12 @@ struct StepSceneSpec {
     std::vector<AdCall> adCalls;
     // WHICHLEVEL_NO written at set-up (0: not written).
     int whichLevel = 0;
+    // The route code a making step writes when it is done (finishStep());
+    // -1: the scene says it itself, or leaves by another way.
+    int endRoute = -1;
     TopBarSpec topBar;
+    // The delay before the hint hand shows, for the scene's stage engine.
+    float hintDelay = 0.5f;
     // z of the particle show_particle adds; whether it also plays a praise
     // clip (level 3's and level 4's second steps).
     int particleZ = 0;
@@ -87,6 +93,14 @@ struct StepSceneSpec {
     // decoration steps).
     bool rewardHidesRectangleBanner = false;
 };
+
+// The frame values every step of levels 3 to 5 shares: at set-up the top
+// banner is shown and then the rectangle banner hidden; the level button at
+// z 0 is the top bar's only button on screen (the more-games and the Next
+// buttons are parked for good); the hint hand shows 0.5 s after it is asked
+// for; the stage particle goes in at z 0. A scene adds its own values (its
+// WHICHLEVEL_NO, its end route, and what else differs).
+StepSceneSpec levelsThreeToFiveSpec();
 
 class StepScene : public eng::Layer, public PelvranothRewardListener {
 public:
@@ -157,6 +171,9 @@ protected:
     // and the screen router. A route below 0 writes nothing and calls no
     // router (the step leads nowhere).
     void finishStep(int route, eng::Node* carrier);
+    // The same with stepSpec().endRoute, the router call carried by the
+    // backdrop's back piece.
+    void finishStep();
     // The cheer: "vac_snd_12.mp3" or "vac_snd_4.mp3" at random (volume
     // MUSIC), "ParticleSound2.mp3", and "FullScreenPar_3.plist" at (384, 512)
     // scaled, scale m, z 50.

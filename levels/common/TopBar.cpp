@@ -19,6 +19,7 @@ constexpr float kReArmFade = 0.1f;
 
 void TopBar::build(eng::Node* layer, const TopBarSpec& spec) {
     if (!layer) return;
+    parkNext_ = spec.parkNext;
     level_ = Gen.GetSprite(layer, 1, kLevelImage, scaled(kLevelPosition.x, kLevelPosition.y), spec.levelZ);
     if (spec.hasMoreGames) {
         moreGames_ = Gen.GetSprite(layer, 1, kMoreGamesImage, scaled(kMoreGamesPosition.x, kMoreGamesPosition.y),
@@ -45,8 +46,9 @@ void TopBar::applyBannerShift() {
     }
 }
 
-void TopBar::parkMoreGames() {
+void TopBar::parkForGood() {
     if (moreGames_) moreGames_->setPosition(kFarAway);
+    if (parkNext_ && next_) next_->setPosition(kFarAway);
 }
 
 bool TopBar::touch(eng::Vec2 point, const PopupPusher& pusher) {

@@ -3,7 +3,8 @@
 // more-games button (squashing, parked off screen at the end of set-up for
 // good), the Next button and the recipe button, each made with scale mode 1
 // (uniform SCALE_RATIO). The step scenes use the first three, the finale the
-// level and recipe buttons.
+// level and recipe buttons. In the making steps of levels 3 to 5 the Next
+// button is parked for good too, so that only the level button is on screen.
 //
 // The level button's opacity is its state: kOpacityReady while it may be
 // pressed, kOpacityPressed from a press until the fade-in that follows the
@@ -28,6 +29,8 @@ struct TopBarSpec {
     eng::Vec2 nextPosition{1100, 750};  // design units, scaled when placed
     bool hasRecipe = false;
     int recipeZ = 0;
+    // The Next button goes to kFarAway with the more-games button.
+    bool parkNext = false;
 };
 
 class TopBar {
@@ -55,8 +58,9 @@ public:
     // button moves down by half of a height asked again for it (integer
     // division).
     void applyBannerShift();
-    // The end of set-up: the more-games button goes to kFarAway for good.
-    void parkMoreGames();
+    // The end of set-up: the more-games button, and the Next button when the
+    // spec parks it, go to kFarAway for good.
+    void parkForGood();
 
     // A touch at `point` (the layer's space). When it lies in the level
     // button's box and the button is ready: "Other button.mp3", the button
@@ -75,6 +79,7 @@ private:
     eng::Sprite* moreGames_ = nullptr;
     eng::Sprite* next_ = nullptr;
     eng::Sprite* recipe_ = nullptr;
+    bool parkNext_ = false;
 };
 
 }  // namespace step

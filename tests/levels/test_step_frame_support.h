@@ -60,6 +60,9 @@ protected:
         eng::UserDefault::resetForTests("");
     }
 
+public:
+    // The helpers below are open to the players of the scenes (the
+    // per-scene helpers that play a step through any step-scene fixture).
     static eng::host::ScriptedJava& java() { return eng::host::ScriptedJava::instance(); }
 
     // Enters the scene of a route code as the level select does (LEVEL_NO,
