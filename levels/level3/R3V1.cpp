@@ -145,9 +145,21 @@ void R3V1::buildHitAreas() {
 // ---- the stage table -------------------------------------------------------------------
 
 void R3V1::buildStages() {
+    using Engine = step::ByteFlagStageEngine;
     stages_.setLayer(this);
     stages_.setHintDelay(stepSpec().hintDelay);
     stages_.bind(this);
+
+    // 1: open the milk (the lid slides aside).
+    Engine::Stage lid;
+    lid.kind = Engine::Kind::Tap;
+    lid.touched = lidTarget_;
+    lid.tapHint = scaled(680, 430);
+    lid.onTap = [this] {
+        if (lid_) lid_->runAction(eng::MoveBy::create(0.5f, eng::Vec2(200 * SCALE_RATIO_X, 0)));
+        scheduleOnce(&R3V1::show_indication, 1.0f);
+    };
+    stages_.addStage(std::move(lid));
 }
 
 // ---- input and the stage engine's callbacks -----------------------------------------------

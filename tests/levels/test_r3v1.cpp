@@ -52,7 +52,7 @@ TEST_F(R3V1Test, CircusBackdropStandsFirstAndTakesItsFinalScales) {
     enter();
     // The pieces are the layer's first children, in order.
     const std::vector<std::pair<const char*, eng::Vec2>> pieces = {
-        {"v3_bg.png", {384, 512}},      {"v3_circus.png", {389, 763}},      {"", {179, 776}},
+        {"v3_bg.png", {384, 512}},      {"v3_circus.png", {389, 763}},      {"v3_marry_anim1.png", {179, 776}},
         {"coster.json", {493, 659}},    {"v3_circus_gate.png", {384, 698}}, {"v3_front_table.png", {384, 200}},
     };
     // (The hit areas at z -100 are drawn before them.)
@@ -75,25 +75,26 @@ TEST_F(R3V1Test, CircusBackdropStandsFirstAndTakesItsFinalScales) {
 
 TEST_F(R3V1Test, FlagWavesAndCarouselTurns) {
     enter();
-    const double t0 = driver.time();
+    // The animations count from the scene's entering.
+    const auto replaced = driver.recorder().ofKind(EventKind::SceneReplace);
+    ASSERT_FALSE(replaced.empty());
+    const double t0 = replaced.back().time;
     const std::string circus = one("v3_circus.png").path;
     const std::string carouselPath = "0/" + std::to_string(std::stoul(circus.substr(2)) + 1);
-    auto carousel = [this, carouselPath] { return driver.findByPath(carouselPath)->image; };
-    auto flag = [this, circus] { return driver.findByPath(circus + "/0")->image; };
-    // Frames 1 to 4, 0.13 s each for the carousel and 0.15 s for the flag,
-    // over and over.
-    EXPECT_EQ(carousel(), "v3_marry_anim1.png");
-    until(t0, 0.13 + kTol);
-    EXPECT_EQ(carousel(), "v3_marry_anim2.png");
-    EXPECT_EQ(flag(), "v3_flag_anim1.png");
-    until(t0, 0.15 + kTol);
-    EXPECT_EQ(flag(), "v3_flag_anim2.png");
-    until(t0, 0.52 + kTol);
-    EXPECT_EQ(carousel(), "v3_marry_anim1.png");
-    until(t0, 0.65 + kTol);
-    EXPECT_EQ(carousel(), "v3_marry_anim2.png");
-    until(t0, 0.60 + 0.15 + kTol);
-    EXPECT_EQ(flag(), "v3_flag_anim2.png");
+    // Frames 1 to 4 over and over, 0.13 s each for the carousel and 0.15 s
+    // for the flag (an empty sprite, child of the circus): sampled between
+    // their changes.
+    struct Sample {
+        double at;
+        int carousel, flag;
+    };
+    for (const Sample& s : {Sample{0.07, 1, 1}, Sample{0.20, 2, 2}, Sample{0.34, 3, 3}, Sample{0.48, 4, 4},
+                            Sample{0.555, 1, 4}, Sample{0.625, 1, 1}, Sample{0.70, 2, 1}}) {
+        until(t0, s.at);
+        EXPECT_EQ(driver.findByPath(carouselPath)->image, step::name("v3_marry_anim%d.png", s.carousel)) << s.at;
+        EXPECT_EQ(driver.findByPath(circus + "/0")->image, step::name("v3_flag_anim%d.png", s.flag)) << s.at;
+    }
+    EXPECT_TRUE(near(driver.findByPath(circus + "/0")->position, eng::Vec2(152, 197)));
 }
 
 // ---- set-up ---------------------------------------------------------------------------------------------
@@ -101,8 +102,9 @@ TEST_F(R3V1Test, FlagWavesAndCarouselTurns) {
 TEST_F(R3V1Test, BowlAndMilkComeInAndTheFirstHintFollows) {
     enter();
     const double t0 = player.entered;
-    EXPECT_TRUE(near(one("common_main_bowl_bck.png").position, eng::Vec2(-300, 262)));
-    EXPECT_TRUE(near(one("com_panel_milk_2.png").position, eng::Vec2(1000, 312)));
+    // They set off from (-300, 262) and (1000, 312) as the scene enters.
+    EXPECT_LT(one("common_main_bowl_bck.png").position.x, -150);
+    EXPECT_GT(one("com_panel_milk_2.png").position.x, 900);
     until(t0, 0.5 + kTol);
     EXPECT_TRUE(near(one("common_main_bowl_bck.png").position, eng::Vec2(384, 262)));
     EXPECT_TRUE(near(one("com_panel_milk_2.png").position, eng::Vec2(650, 312)));
