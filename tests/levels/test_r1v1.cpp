@@ -173,24 +173,8 @@ TEST_P(R1V1Stages, PlayAsThePartSays) {
             atBowl = atBowl || (near(p.position, eng::Vec2(384, 262)) && p.z == 0);
         EXPECT_TRUE(atBowl) << "no burst at the bowl";
     }
-    until(t0, c.nextHint + 0.5 - kTol);
-    EXPECT_FALSE(hintShown());
-    while (!hintShown() && driver.time() < t0 + c.nextHint + 1.0) driver.tick();
-    ASSERT_TRUE(hintShown());
-    EXPECT_NEAR(driver.time() - t0, c.nextHint + 0.5, kTol);
-    const NodeInfo hand = hands()[0];
-    if (c.nextHintIsTap) {
-        EXPECT_TRUE(near(hand.position, c.nextHintFrom, 0.05f)) << hand.position.x << "," << hand.position.y;
-    } else {
-        // A drag hint starts at the tool (it may have set off within this
-        // frame) and runs to the bowl in 0.8 s.
-        const eng::Vec2 bowl(384, 262);
-        const float perFrame = c.nextHintFrom.distance(bowl) / 0.8f / 60.0f;
-        EXPECT_LE(hand.position.distance(c.nextHintFrom), perFrame + 0.05f)
-            << hand.position.x << "," << hand.position.y;
-        driver.advance(0.8);
-        EXPECT_TRUE(near(hands()[0].position, bowl, 0.05f));
-    }
+    // The next hint; a drag hint runs to the bowl.
+    expectHint(t0, c.nextHint, c.nextHintIsTap, c.nextHintFrom, eng::Vec2(384, 262));
 
     // Every sound, at its time.
     expectSounds(from, t0, c.nextHint + 0.5, c.sounds, kTol);

@@ -26,12 +26,7 @@ public:
     }
 
     // The hit areas, told apart by their place in the layer.
-    NodeInfo hitArea(float x, float y) const {
-        for (const NodeInfo& n : t_.all("CloseNormal.png"))
-            if (StepSceneTest::near(n.position, step::scaled(x, y))) return n;
-        ADD_FAILURE() << "no hit area at " << x << "," << y;
-        return NodeInfo{};
-    }
+    NodeInfo hitArea(float x, float y) const { return t_.hitArea(x, y); }
     NodeInfo bowlTarget() const { return hitArea(384, 262); }
     NodeInfo lidTarget() const { return hitArea(639, 441); }
     NodeInfo buttonTarget() const { return hitArea(401, 466); }

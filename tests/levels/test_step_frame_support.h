@@ -30,6 +30,12 @@ using eng::host::Event;
 using eng::host::EventKind;
 using eng::host::NodeInfo;
 
+// A sound expected at a time after a tap or a drop.
+struct TimedSound {
+    double at;         // seconds after the tap or the drop
+    const char* file;  // "praise" for a random "vac_snd_N.mp3"
+};
+
 inline eng::host::DriverOptions driverOptions() {
     eng::host::DriverOptions o;
     o.settingsFile = "";  // in memory only
@@ -150,6 +156,63 @@ public:
             if (ev[i].kind == EventKind::ScenePush) out.push_back(ev[i].name);
         return out;
     }
+    // Checks that the hint requested `requested` s after `t0` shows 0.5 s
+    // later, and not before: a tap hint at `from`, or a drag hint that
+    // starts at `from` (it may have set off within the frame) and runs to
+    // `to` in 0.8 s (points in the layer's space). Leaves the time at the
+    // hint's end.
+    void expectHint(double t0, double requested, bool tap, eng::Vec2 from, eng::Vec2 to = eng::Vec2()) {
+        constexpr double kTol = 2 * kFrame + 1e-6;
+        until(t0, requested + 0.5 - kTol);
+        EXPECT_FALSE(hintShown()) << "a hand before +" << requested + 0.5;
+        while (!hintShown() && driver.time() < t0 + requested + 1.0) driver.tick();
+        ASSERT_TRUE(hintShown());
+        EXPECT_NEAR(driver.time() - t0, requested + 0.5, kTol);
+        const NodeInfo hand = hands()[0];
+        if (tap) {
+            EXPECT_TRUE(near(hand.position, from, 0.05f)) << hand.position.x << "," << hand.position.y;
+            return;
+        }
+        const float perFrame = from.distance(to) / 0.8f / 60.0f;
+        EXPECT_LE(hand.position.distance(from), perFrame + 0.05f) << hand.position.x << "," << hand.position.y;
+        driver.advance(0.8);
+        EXPECT_TRUE(near(hands()[0].position, to, 0.05f));
+    }
+
+    // Every sound played since `from` up to `t0 + upTo` is one of `want`,
+    // each at its time after t0 (within `tolerance`, two frames by default)
+    // and at volume 1, and every one of `want` is played.
+    void expectSounds(std::size_t from, double t0, double upTo, const std::vector<TimedSound>& want,
+                      double tolerance = 2 * kFrame + 1e-6) const {
+        std::vector<Event> played;
+        const auto& events = driver.recorder().events();
+        for (std::size_t i = from; i < events.size(); ++i)
+            if (events[i].kind == EventKind::SoundPlay && events[i].time <= t0 + upTo + tolerance)
+                played.push_back(events[i]);
+        std::vector<bool> used(played.size(), false);
+        for (const TimedSound& w : want) {
+            bool found = false;
+            for (std::size_t i = 0; i < played.size() && !found; ++i) {
+                if (used[i] || std::abs(played[i].time - (t0 + w.at)) > tolerance) continue;
+                const bool praise = std::string(w.file) == "praise";
+                const bool match = praise ? played[i].name.rfind("vac_snd_", 0) == 0 : played[i].name == w.file;
+                if (match && played[i].volume == 1.0f) used[i] = found = true;
+            }
+            EXPECT_TRUE(found) << w.file << " at +" << w.at;
+        }
+        for (std::size_t i = 0; i < played.size(); ++i)
+            EXPECT_TRUE(used[i]) << "unexpected " << played[i].name << " at +" << played[i].time - t0;
+    }
+
+    // The invisible hit areas ("CloseNormal.png"), told apart by their
+    // place in the layer (design units).
+    NodeInfo hitArea(float x, float y) const {
+        for (const NodeInfo& n : all("CloseNormal.png"))
+            if (near(n.position, eng::Vec2(x * SCALE_RATIO_X, y * SCALE_RATIO_Y))) return n;
+        ADD_FAILURE() << "no hit area at " << x << "," << y;
+        return NodeInfo{};
+    }
+
     static bool near(eng::Vec2 a, eng::Vec2 b, float eps = 0.01f) {
         return std::abs(a.x - b.x) <= eps && std::abs(a.y - b.y) <= eps;
     }
