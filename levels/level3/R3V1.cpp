@@ -6,15 +6,15 @@
 #include "engine/Sprite.h"
 #include "frame/GameState.h"
 #include "frame/SceneFactory.h"
+#include "levels/common/Actions.h"
 #include "levels/common/BackdropCircus.h"
+#include "levels/common/HitArea.h"
 #include "toolkit/GeneratorClass.h"
 
-using step::scaled;
+using namespace step::act;
 
 namespace {
 
-constexpr const char* kHitArea = "CloseNormal.png";
-constexpr int kHitAreaZ = -100;
 constexpr int kRaisedFrontZ = 10;
 constexpr float kSlideIn = 0.5f;
 
@@ -26,13 +26,7 @@ const step::StepSceneSpec kSpec = [] {
 }();
 
 // Where the bowl back stands once it is in.
-eng::Vec2 bowlPoint() { return scaled(384, 262); }
-
-eng::Sprite* hitArea(eng::Node* layer, float x, float y, float scale) {
-    eng::Sprite* s = Gen.GetSprite(layer, 0, kHitArea, scaled(x, y), kHitAreaZ);
-    if (s) s->setScale(scale * SCALE_RATIO_X, scale * SCALE_RATIO_Y);
-    return s;
-}
+eng::Vec2 bowlPoint() { return at(384, 262); }
 
 }  // namespace
 
@@ -53,13 +47,13 @@ void R3V1::buildScene() {
     progress_.build(this);
     buildStages();
 
-    if (bowlBack_) bowlBack_->runAction(eng::EaseBackOut::create(eng::MoveTo::create(kSlideIn, bowlPoint())));
-    if (milkPanel_) milkPanel_->runAction(eng::EaseBackOut::create(eng::MoveTo::create(kSlideIn, scaled(650, 312))));
+    run(bowlBack_, backOut(moveTo(kSlideIn, bowlPoint())));
+    run(milkPanel_, backOut(moveTo(kSlideIn, at(650, 312))));
     scheduleOnce(&R3V1::show_indication, kFirstHintAt);
 }
 
 void R3V1::buildBowl() {
-    bowlBack_ = Gen.GetSprite(this, 1, "common_main_bowl_bck.png", scaled(-300, 262));
+    bowlBack_ = Gen.GetSprite(this, 1, "common_main_bowl_bck.png", at(-300, 262));
     if (bowlBack_) {
         const eng::Vec2 c = Gen.GetCenter(bowlBack_);
         auto layer = [this, c](const char* file) { return Gen.GetSprite(bowlBack_, 0, file, c); };
@@ -79,7 +73,7 @@ void R3V1::buildBowl() {
 }
 
 void R3V1::buildTools() {
-    auto tool = [this](const char* file, float x, float y) { return Gen.GetSprite(this, 1, file, scaled(x, y)); };
+    auto tool = [this](const char* file, float x, float y) { return Gen.GetSprite(this, 1, file, at(x, y)); };
     auto hidden = [](eng::Sprite* s) {
         if (s) s->setVisible(false);
         return s;
@@ -137,9 +131,10 @@ void R3V1::buildTools() {
 }
 
 void R3V1::buildHitAreas() {
-    bowlTarget_ = hitArea(this, 384, 262, 1);
-    lidTarget_ = hitArea(this, 639, 441, 2);
-    buttonTarget_ = hitArea(this, 401, 466, 2);
+    const eng::Vec2 ratios(SCALE_RATIO_X, SCALE_RATIO_Y);
+    bowlTarget_ = step::hitArea(this, at(384, 262), ratios);
+    lidTarget_ = step::hitArea(this, at(639, 441), ratios * 2);
+    buttonTarget_ = step::hitArea(this, at(401, 466), ratios * 2);
 }
 
 // ---- the stage table -------------------------------------------------------------------
@@ -154,9 +149,9 @@ void R3V1::buildStages() {
     Engine::Stage lid;
     lid.kind = Engine::Kind::Tap;
     lid.touched = lidTarget_;
-    lid.tapHint = scaled(680, 430);
+    lid.tapHint = at(680, 430);
     lid.onTap = [this] {
-        if (lid_) lid_->runAction(eng::MoveBy::create(0.5f, eng::Vec2(200 * SCALE_RATIO_X, 0)));
+        run(lid_, moveBy(0.5f, at(200, 0)));
         scheduleOnce(&R3V1::show_indication, 1.0f);
     };
     stages_.addStage(std::move(lid));
