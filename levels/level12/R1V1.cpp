@@ -8,6 +8,7 @@
 #include "frame/GameState.h"
 #include "frame/SceneFactory.h"
 #include "levels/common/Actions.h"
+#include "levels/common/EggCrack.h"
 #include "levels/common/HitArea.h"
 #include "toolkit/GeneratorClass.h"
 
@@ -287,27 +288,23 @@ void R1V1::buildStages() {
     // the cracked shell appears on the table.
     auto eggDrop = [this](eng::Sprite* eggIn, eng::Sprite* shell, bool second) {
         return [this, eggIn, shell, second] {
-            run(eggCopy_, seq(moveTo(0.5f, at(560, 400)), moveTo(0.2f, at(560, 450)), call([this] {
-                                  setPourOn(true);
-                                  step::playEffect("EggSound.mp3");
-                                  if (eggCopy_) eggCopy_->setTexture("com_egg_use_2.png");
-                              }),
-                              moveTo(0.2f, at(560, 400)), moveTo(0.2f, at(560, 450)), moveTo(0.5f, at(376, 400)),
-                              call([this, eggIn, shell, second] {
-                                  run(eggCopy_, seq(frames(names("com_egg_use_%d.png", 2, 5), 0.2f), hiding()));
-                                  run(eggIn, seq(wait(0.8f), withSound(kDrop, scaleTo(0.2f, 1))));
-                                  if (!second) {
-                                      run(shell, seq(wait(1.2f), call([this] { praise(); }), showing()));
-                                      scheduleOnce(&R1V1::show_indication, 1.5f);
-                                      return;
-                                  }
-                                  run(shell, seq(wait(1.2f), showing(), call([this] {
-                                                     praise();
-                                                     step::playEffect(kEntry);
-                                                     run(flavourPanel_, moveTo(0.5f, at(126, 299)));
-                                                     scheduleOnce(&R1V1::show_indication, 1.5f);
-                                                 })));
-                              })));
+            step::EggCrack crack;
+            crack.egg = eggCopy_;
+            crack.inBowl = eggIn;
+            crack.shells = shell;
+            crack.pour = [this](bool on) { setPourOn(on); };
+            if (!second) {
+                crack.opened = [this] { scheduleOnce(&R1V1::show_indication, 1.5f); };
+                crack.done = [this] { praise(); };
+            } else {
+                crack.done = [this] {
+                    praise();
+                    step::playEffect(kEntry);
+                    run(flavourPanel_, moveTo(0.5f, at(126, 299)));
+                    scheduleOnce(&R1V1::show_indication, 1.5f);
+                };
+            }
+            step::crackEgg(crack);
         };
     };
     stages_.addStage(dragStage(egg1_, eggCopy_, Engine::Pick::CopyAtTouch, eggDrop(egg1In_, shell2_, false)));

@@ -9,6 +9,7 @@
 #include "frame/GameState.h"
 #include "frame/SceneFactory.h"
 #include "levels/common/Actions.h"
+#include "levels/common/EggCrack.h"
 #include "levels/common/HitArea.h"
 #include "toolkit/GeneratorClass.h"
 
@@ -459,20 +460,13 @@ void R4V1::slideSpoonIn(ToolNo tool, eng::Node* spoon, float delay, eng::Vec2 to
 
 void R4V1::crackEgg() {
     const bool first = eggNumber_ == 1;
-    eng::Sprite* inBowl = first ? egg1In_ : egg2In_;
-    eng::Sprite* shells = first ? egg1Shells_ : egg2Shells_;
-    run(eggInHand_,
-        seq(moveTo(0.5f, at(560, 400)), moveTo(0.2f, at(560, 450)), call([this] {
-                setPourOn(true);
-                step::playEffect("EggSound.mp3");
-                texture(eggInHand_, "com_egg_use_2.png");
-            }),
-            moveTo(0.2f, at(560, 400)), moveTo(0.2f, at(560, 450)), moveTo(0.5f, at(376, 400)),
-            call([this, inBowl, shells] {
-                run(inBowl, seq(wait(0.8f), withSound(kDrop, scaleTo(0.2f, 1))));
-                run(shells, seq(wait(1.2f), call([this] { eggDone(); }), showing()));
-            }),
-            frames(names("com_egg_use_%d.png", 2, 5), 0.2f), hiding()));
+    step::EggCrack crack;
+    crack.egg = eggInHand_;
+    crack.inBowl = first ? egg1In_ : egg2In_;
+    crack.shells = first ? egg1Shells_ : egg2Shells_;
+    crack.pour = [this](bool on) { setPourOn(on); };
+    crack.done = [this] { eggDone(); };
+    step::crackEgg(crack);
 }
 
 void R4V1::eggDone() {
