@@ -9,6 +9,7 @@
 #include "frame/SceneFactory.h"
 #include "levels/common/Actions.h"
 #include "levels/common/EggCrack.h"
+#include "levels/common/SugarPour.h"
 #include "levels/common/HitArea.h"
 #include "toolkit/GeneratorClass.h"
 
@@ -389,20 +390,17 @@ void R1V1::buildStages() {
 
     // 8: pour sugar.
     stages_.addStage(dragStage(sugarPanel_, sugarCopy_, Engine::Pick::CopyAtTouch, [this] {
-        run(sugarCopy_, seq(moveTo(0.5f, at(239, 453)), rotateTo(0.2f, 60), call([this] {
-                                step::playEffect("PowderSound.mp3");
-                                setPourOn(true);
-                                run(sugarCopy_, frames(names("com_sugar_use_ani_%d.png", 1, 4), 0.2f));
-                                run(sugarStream_, seq(showing(), frames(names("com_sugar_eff_%d.png", 1, 3), 0.3f),
-                                                      wait(0.1f), hiding()));
-                                run(sugarIn_, seq(wait(0.2f), scaleTo(0.3f, 1),
-                                                  frames(names("com_sugar_in_bowl_%d.png", 1, 3), 0.2f)));
-                            }),
-                            wait(1.1f), rotateTo(0.2f, 0), moveBy(0.5f, at(-500, 0)), wait(0.5f), call([this] {
-                                praise();
-                                run(blender_, seq(wait(1), withSound(kEntry, moveTo(0.5f, at(104, 442)))));
-                                scheduleOnce(&R1V1::show_indication, 2.0f);
-                            })));
+        step::SugarPour pour;
+        pour.spoon = sugarCopy_;
+        pour.stream = sugarStream_;
+        pour.inBowl = sugarIn_;
+        pour.pour = [this](bool on) { setPourOn(on); };
+        pour.done = [this] {
+            praise();
+            run(blender_, seq(wait(1), withSound(kEntry, moveTo(0.5f, at(104, 442)))));
+            scheduleOnce(&R1V1::show_indication, 2.0f);
+        };
+        step::pourSugar(pour);
     }));
 
     // 9: the blender into the bowl (the blender itself follows the finger).

@@ -9,8 +9,10 @@
 #include "frame/GameState.h"
 #include "frame/SceneFactory.h"
 #include "levels/common/Actions.h"
+#include "levels/common/BlenderRun.h"
 #include "levels/common/EggCrack.h"
 #include "levels/common/HitArea.h"
+#include "levels/common/SugarPour.h"
 #include "toolkit/GeneratorClass.h"
 
 using namespace step::act;
@@ -68,9 +70,6 @@ constexpr eng::Vec2 kKnifeAside{10000, 10000};
 // Where each spoonful is poured from.
 constexpr eng::Vec2 kCornstarchAt[R4V1::kCornstarchSpoonfuls] = {{306, 500}, {270, 500}};
 constexpr eng::Vec2 kFlourAt[R4V1::kFlourSpoonfuls] = {{303, 564}, {361, 550}, {235, 545}};
-
-// The blender's path round the bowl, 0.4 s a point.
-constexpr eng::Vec2 kBlenderPath[] = {{490, 523}, {394, 542}, {311, 513}, {381, 505}, {383, 512}};
 
 // The same y, a new design x.
 eng::Vec2 atX(const eng::Node* node, float x) { return eng::Vec2(x * SCALE_RATIO_X, positionOf(node).y); }
@@ -489,22 +488,18 @@ void R4V1::eggDone() {
 // ---- stage 3: sugar ---------------------------------------------------------------------------------
 
 void R4V1::pourSugar() {
-    run(sugarSpoon_,
-        seq(moveTo(0.5f, at(239, 453)), rotateTo(0.2f, 60), call([this] {
-                step::playEffect(kPowder);
-                setPourOn(true);
-                run(sugarSpoon_, frames(names("com_sugar_use_ani_%d.png", 1, 4), 0.2f));
-                run(sugarEffect_,
-                    seq(showing(), frames(names("com_sugar_eff_%d.png", 1, 3), 0.3f), wait(0.1f), hiding()));
-                run(sugarIn_, seq(wait(0.2f), scaleTo(0.3f, 1), frames(names("com_sugar_in_bowl_%d.png", 1, 3), 0.2f)));
-            }),
-            wait(1.1f), rotateTo(0.2f, 0), moveBy(0.5f, at(-500, 0)), wait(0.5f), call([this] {
-                setPourOn(false);
-                praise();
-                run(butterPlate_, withSound(kEntry, moveTo(0.5f, at(650, 222))));
-                run(knifePanel_, seq(withSound(kEntry, moveTo(0.5f, at(kKnifePanelHome))),
-                                     call([this] { show_indication(kKnife); })));
-            })));
+    step::SugarPour pour;
+    pour.spoon = sugarSpoon_;
+    pour.stream = sugarEffect_;
+    pour.inBowl = sugarIn_;
+    pour.pour = [this](bool on) { setPourOn(on); };
+    pour.done = [this] {
+        setPourOn(false);
+        praise();
+        run(butterPlate_, withSound(kEntry, moveTo(0.5f, at(650, 222))));
+        run(knifePanel_, seq(withSound(kEntry, moveTo(0.5f, at(kKnifePanelHome))), call([this] { show_indication(kKnife); })));
+    };
+    step::pourSugar(pour);
 }
 
 // ---- stages 4 and 5: the knife and its seven cuts -------------------------------------------------------
@@ -673,33 +668,16 @@ void R4V1::landBlender() {
 }
 
 void R4V1::runBlender() {
-    blenderSound_.play("blender_snd.mp3", true);
-    run(progress_.bar, eng::ProgressTo::create(6, 100));
     for (eng::Sprite* s : {egg1In_, egg2In_, drop1In_, drop2In_}) show(s, false);
-    mixPass(1);
-    auto path = [] {
-        std::vector<eng::Action*> steps;
-        for (eng::Vec2 p : kBlenderPath) steps.push_back(moveTo(0.4f, at(p)));
-        return eng::Sequence::createWithVector(steps);
+    step::BlenderRun blend;
+    blend.blender = blender_;
+    blend.mixture = mixture_;
+    blend.gauge = progress_;
+    blend.sound = &blenderSound_;
+    blend.mixFrames = [](int pass) {
+        return pass == 1 ? names("v3_main_bowl_mixture%d.png", 1, 3) : names("v3_main_bowl_mixture%d.png", 4, 5);
     };
-    run(blender_, eng::Sequence::createWithVector({path(), call([this] { mixPass(2); }), path(),
-                                                   call([this] { mixPass(3); }), path(), wait(0.2f),
-                                                   call([this] { endOfRun(); }), wait(0.5f), moveBy(0.5f, at(0, 100)),
-                                                   withSound(kExit, moveBy(0.5f, at(500, 0))),
-                                                   call([this] { finishStep(kRoute, carrier_); })}));
-}
-
-void R4V1::mixPass(int pass) {
-    const std::vector<std::string> mixture =
-        pass == 1 ? names("v3_main_bowl_mixture%d.png", 1, 3) : names("v3_main_bowl_mixture%d.png", 4, 5);
-    run(mixture_, eng::Repeat::create(frames(mixture, 0.2f), 3));
-    run(blender_, eng::Repeat::create(frames(names("com_blender_used_%d.png", 2, 3), 0.1f), 10));
-}
-
-void R4V1::endOfRun() {
-    run(progress_.star, backOut(scaleTo(0.4f, 1)));
-    run(progress_.back, seq(wait(0.5f), withSound(kExit, backIn(moveTo(0.5f, at(step::ProgressGauge::kParked))))));
-    texture(mixture_, "v4_bowl_mixture_anim5.png");
-    blenderSound_.stop();
-    texture(blender_, "com_blender_used.png");
+    blend.mixed = "v4_bowl_mixture_anim5.png";
+    blend.done = [this] { finishStep(kRoute, carrier_); };
+    step::runBlender(blend);
 }

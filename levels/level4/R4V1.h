@@ -162,8 +162,6 @@ private:
     void shakeFilter();
     void landBlender();
     void runBlender();
-    void mixPass(int pass);
-    void endOfRun();
 
     step::ToolStateStageEngine stages_;
 

@@ -7,9 +7,11 @@
 #include "frame/GameState.h"
 #include "frame/SceneFactory.h"
 #include "levels/common/Actions.h"
+#include "levels/common/BlenderRun.h"
 #include "levels/common/BackdropNightStreet.h"
 #include "levels/common/Hint.h"
 #include "levels/common/HitArea.h"
+#include "levels/common/SugarPour.h"
 #include "toolkit/GeneratorClass.h"
 
 using namespace step::act;
@@ -366,19 +368,16 @@ void R5V1::buildStages() {
 
     // 6: sugar; when the spoon has gone the fruit stage is laid out.
     stages_.addStage(dragStage(sugarPanel_, spoon_, Engine::Pick::CopyAtTouch, [this] {
-        run(spoon_, seq(moveTo(0.5f, at(239, 453)), rotateTo(0.2f, 60), call([this] {
-                            step::playEffect("PowderSound.mp3");
-                            setPourOn(true);
-                            run(spoon_, frames(names("com_sugar_use_ani_%d.png", 1, 4), 0.2f));
-                            run(sugarStream_, seq(showing(), frames(names("com_sugar_eff_%d.png", 1, 3), 0.3f),
-                                                  wait(0.1f), hiding()));
-                            run(sugarIn_, seq(wait(0.2f), scaleTo(0.3f, 1),
-                                              frames(names("com_sugar_in_bowl_%d.png", 1, 3), 0.2f)));
-                        }),
-                        wait(1.1f), rotateTo(0.2f, 0), moveBy(0.5f, at(-500, 0)), wait(0.5f), call([this] {
-                            layOutFruit();
-                            scheduleOnce(&R5V1::show_indication, 2.0f);
-                        })));
+        step::SugarPour pour;
+        pour.spoon = spoon_;
+        pour.stream = sugarStream_;
+        pour.inBowl = sugarIn_;
+        pour.pour = [this](bool on) { setPourOn(on); };
+        pour.done = [this] {
+            layOutFruit();
+            scheduleOnce(&R5V1::show_indication, 2.0f);
+        };
+        step::pourSugar(pour);
     }));
 
     // 7: the fruit. Set up for the chosen flavour when the base starts
@@ -764,35 +763,20 @@ void R5V1::AllTouchSet(float /*dt*/) {
 // ---- the blender -------------------------------------------------------------------------------
 
 void R5V1::runBlender() {
-    sound_.play("blender_snd.mp3", true);
-    run(progress_.bar, eng::ProgressTo::create(6, 100));
     for (eng::Sprite* s : {milkIn_, whipIn_, dropA_, dropB_, fruitMix_}) show(s, false);
     place(sugarIn_, eng::Vec2(194, 163));
-    mixPass(1);
-    auto lap = [] {
-        return seq(moveTo(0.4f, at(490, 523)), moveTo(0.4f, at(394, 542)), moveTo(0.4f, at(311, 513)),
-                   moveTo(0.4f, at(381, 505)), moveTo(0.4f, at(383, 512)));
+    step::BlenderRun blend;
+    blend.blender = jar_;
+    blend.mixture = sugarIn_;
+    blend.gauge = progress_;
+    blend.sound = &sound_;
+    blend.mixFrames = [](int pass) {
+        const int first = 3 * pass - 2;
+        return std::vector<std::string>{name("R5V1MixF%d_%d.png", flavor_no, first),
+                                        name("R5V1MixF%d_%d.png", flavor_no, first + 1),
+                                        name("R5V1MixF%d_%d.png", flavor_no, first + 1)};
     };
-    run(jar_, eng::Sequence::createWithVector({lap(), call([this] { mixPass(2); }), lap(),
-                                               call([this] { mixPass(3); }), lap(), wait(0.2f),
-                                               call([this] { endOfRun(); }), wait(0.5f), moveBy(0.5f, at(0, 100)),
-                                               withSound(kExit, moveBy(0.5f, at(500, 0))),
-                                               call([this] { finishStep(kRoute, sky_); })}));
-}
-
-void R5V1::mixPass(int pass) {
-    const int first = 3 * pass - 2;
-    const std::vector<std::string> mix{name("R5V1MixF%d_%d.png", flavor_no, first),
-                                       name("R5V1MixF%d_%d.png", flavor_no, first + 1),
-                                       name("R5V1MixF%d_%d.png", flavor_no, first + 1)};
-    run(sugarIn_, eng::Repeat::create(frames(mix, 0.2f), 3));
-    run(jar_, eng::Repeat::create(frames(names("com_blender_used_%d.png", 2, 3), 0.1f), 10));
-}
-
-void R5V1::endOfRun() {
-    run(progress_.star, backOut(scaleTo(0.4f, 1)));
-    run(progress_.back, seq(wait(0.5f), withSound(kExit, backIn(moveTo(0.5f, at(1300, 750))))));
-    texture(sugarIn_, name("R5V1MixF%d_8.png", flavor_no));
-    sound_.stop();
-    texture(jar_, "com_blender_used.png");
+    blend.mixed = name("R5V1MixF%d_8.png", flavor_no);
+    blend.done = [this] { finishStep(kRoute, sky_); };
+    step::runBlender(blend);
 }

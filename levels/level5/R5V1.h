@@ -134,8 +134,6 @@ private:
     const std::array<eng::Sprite*, r5v1::kMaxLines>& lines() const;
 
     void runBlender();
-    void mixPass(int pass);
-    void endOfRun();
 
     step::ByteFlagStageEngine stages_;
     step::ItemList flavours_;
