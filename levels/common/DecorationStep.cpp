@@ -17,10 +17,13 @@ namespace step {
 DecorationSpec DecorationStep::fiveTabSpec(int (&choices)[10], bool (&runUnlocks)[49], const char* keyPattern,
                                            const std::array<const char*, kFiveTabCategories>& pictures) {
     DecorationSpec s;
-    s.step.adCalls = {AdCall::ShowBannerAdsTop, AdCall::HideRectangleBanner};
+    // The frame of every step of these levels, with the top bar of a
+    // decoration step: z 2, Next on screen.
+    s.step = levelsThreeToFiveSpec();
     s.step.topBar.levelZ = 2;
     s.step.topBar.moreGamesZ = 2;
     s.step.topBar.nextZ = 2;
+    s.step.topBar.parkNext = false;
     s.step.topBar.nextPosition = kNextPosition;
     s.step.rewardHidesRectangleBanner = true;
     s.control = DecorationSpec::Control::Tabs;

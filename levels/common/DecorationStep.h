@@ -135,8 +135,9 @@ public:
 
     // The decoration steps of levels 3 to 5: five categories 1..5 on tabs
     // "SP_Btn%d.png" at x 80, 232, 384, 536 and 688, each with its own art
-    // set; the set-up ad calls (top banner shown, rectangle banner hidden);
-    // the top bar at z 2 with Next at (700, 970); busy for 0.7 s at set-up;
+    // set; the frame values of these levels' steps (levelsThreeToFiveSpec:
+    // top banner shown, rectangle banner hidden) but the top bar at z 2 with
+    // Next on screen at (700, 970); busy for 0.7 s at set-up;
     // the choice particle "R1DecoP.plist"; the product before the top bar.
     // The level gives its decoration array, its per-run unlock grid, its
     // stored key pattern and the picture patterns of categories 1..5 (and

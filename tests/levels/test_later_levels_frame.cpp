@@ -1,7 +1,8 @@
 // The step-scene frame of the nine scenes of levels 3 to 5, as a player
 // meets it: the ad calls at set-up, the top bar (only the level button on
-// screen, the banner shift), the back key and the level button with the exit
-// popup, and the end of the step. One table row a scene; a scene that lands
+// screen, and Next in the decoration steps; the banner shift), the back key
+// and the level button with the exit popup (level 5's decoration step: the
+// back key straight to the level select), and the end of the step. One table row a scene; a scene that lands
 // adds its row to kScenes.
 #include <gtest/gtest.h>
 
@@ -34,12 +35,25 @@ struct FrameRow {
     // at once by a making step, Next tapped in a decoration step); returns
     // the time it was done. Empty while the scene's stages are not playable.
     std::function<double(StepSceneTest&)> playToEnd;
+    // The back key: route 17 and the exit popup, or (level 5's decoration
+    // step) a fade straight to the level select.
+    enum class Back { ExitPopup, LevelSelect } back = Back::ExitPopup;
 };
+
+// A decoration step is done when Next is tapped, once its entrance is over.
+double tapNext(StepSceneTest& t) {
+    t.driver.advance(2.0);
+    t.driver.tap(t.one("UI_Next.png").worldCenter);
+    return t.driver.time();
+}
 
 void PrintTo(const FrameRow& row, std::ostream* os) { *os << row.scene; }
 
 const FrameRow kScenes[] = {
     {"R3V1", 3, 3, 0, false, FrameRow::End::Cheer, 8, "R3V2", {}},
+    {"R3V3", 13, 0, 2, true, FrameRow::End::NextButton, 16, "Eat_View", tapNext},
+    {"R4V3", 14, 0, 2, true, FrameRow::End::NextButton, 16, "Eat_View", tapNext},
+    {"R5V3", 15, 0, 2, true, FrameRow::End::NextButton, 16, "Eat_View", tapNext, FrameRow::Back::LevelSelect},
 };
 
 class LaterLevelsFrame : public StepSceneTest, public ::testing::WithParamInterface<FrameRow> {
@@ -110,6 +124,23 @@ TEST_P(LaterLevelsFrame, BackKeyWritesTheLevelSelectAndPushesTheExitPopup) {
     EXPECT_EQ(LEVEL_NO, before);
 
     driver.back();
+    if (row().back == FrameRow::Back::LevelSelect) {
+        // Straight to the level select: no route written, no popup; a
+        // second back key in the same frame makes no second switch.
+        EXPECT_EQ(LEVEL_NO, before);
+        driver.back();
+        driver.tick();
+        driver.advance(0.5 + 2 * kFrame);
+        EXPECT_TRUE(pushes().empty());
+        EXPECT_EQ(driver.sceneName(), "LevelScreen");
+        std::vector<Event> toLevelSelect;
+        for (const Event& e : driver.recorder().ofKind(EventKind::SceneReplace))
+            if (e.name == "LevelScreen") toLevelSelect.push_back(e);
+        ASSERT_EQ(toLevelSelect.size(), 1u);
+        EXPECT_FLOAT_EQ(toLevelSelect[0].fade, 0.5f);
+        EXPECT_EQ(LEVEL_NO, before);
+        return;
+    }
     EXPECT_EQ(LEVEL_NO, 17);
     driver.back();  // a second back key in the same frame
     driver.tick();
@@ -154,6 +185,13 @@ TEST_P(LaterLevelsFrame, LevelButtonGivesNoSecondPopupAfterABackKey) {
     driver.advance(0.05);
     driver.back();  // the popup covers the scene before the button's push is due
     driver.advance(0.5);
+    if (row().back == FrameRow::Back::LevelSelect) {
+        // The scene left for the level select: the button's push is dropped.
+        driver.advance(0.5);
+        EXPECT_TRUE(pushes(from).empty());
+        EXPECT_EQ(driver.sceneName(), "LevelScreen");
+        return;
+    }
     ASSERT_EQ(pushes(from).size(), 1u);
     driver.tap(exitPopupNo().worldCenter);
     driver.advance(1.0);
